@@ -1,0 +1,47 @@
+#pragma once
+// A std::streambuf that reads a host input stream through a buffer of its own.
+
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <streambuf>
+#include <vector>
+
+#include "Bedrock/LogContext.h"
+#include "Bedrock/ProgressMonitor.h"
+#include "Ferry/FerryExport.h"
+#include "Stowage/Streams.h"
+
+namespace Ferry
+{
+
+// Reads raw bytes (InputStream::kReadBytes), `bufferSize` at a time, and reports the bytes read
+// so far to `progress` after every read, with the stream's size as the total (0 if unknown).
+// A read error of the stream (a negative count, or more bytes than asked for) raises
+// Bedrock::Exception from underflow; a std::istream over this buffer takes that as a bad state
+// (badbit), distinct from the end of input. The buffer keeps `log` and `progress` by reference
+// and the stream shared; `context` is the host's integer and changes nothing here.
+class FERRY_EXPORT InputStreamBuffer : public std::streambuf
+{
+public:
+    // Throws Bedrock::Exception when the stream is empty or not open, or `bufferSize` is 0.
+    InputStreamBuffer(const boost::shared_ptr<Stowage::InputStream>& stream,
+                      Bedrock::ILogContext& log, Bedrock::IProgressMonitor& progress,
+                      std::int32_t context, std::uint32_t bufferSize);
+    ~InputStreamBuffer() override;
+
+    InputStreamBuffer(const InputStreamBuffer&) = delete;
+    InputStreamBuffer& operator=(const InputStreamBuffer&) = delete;
+
+protected:
+    int_type underflow() override;
+
+private:
+    boost::shared_ptr<Stowage::InputStream> m_stream;
+    Bedrock::ILogContext& m_log;
+    Bedrock::IProgressMonitor& m_progress;
+    std::vector<char> m_buffer;
+    std::uint64_t m_total;
+    std::uint64_t m_done = 0;
+};
+
+} // namespace Ferry

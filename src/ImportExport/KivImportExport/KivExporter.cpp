@@ -1,0 +1,1 @@
+#include "ImportExport/KivImportExport/KivExporter.h"

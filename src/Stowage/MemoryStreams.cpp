@@ -1,0 +1,78 @@
+#include "Stowage/MemoryStreams.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace Stowage
+{
+
+MemoryInputStream::MemoryInputStream(std::string data, std::wstring name)
+    : m_data(std::move(data)), m_name(std::move(name))
+{
+}
+
+std::int32_t MemoryInputStream::Read(char* buffer, std::int32_t capacity, Bedrock::ILogContext&,
+                                     std::int32_t mode)
+{
+    ++m_reads;
+    if (!m_open || m_position >= m_failAfter)
+    {
+        errno = EIO;
+        return -1;
+    }
+    if (capacity <= 0)
+        return 0;
+    if (m_skipLineFeed && m_position < m_data.size() && m_data[m_position] == '\n')
+        ++m_position;
+    m_skipLineFeed = false;
+    std::size_t limit = std::min({m_data.size(), m_failAfter, m_position + m_chunk,
+                                  m_position + static_cast<std::size_t>(capacity)});
+    std::size_t count = 0;
+    if (mode == kReadBytes)
+    {
+        count = limit - m_position;
+        m_data.copy(buffer, count, m_position);
+        m_position = limit;
+    }
+    else
+    {
+        while (m_position < limit && m_data[m_position] != '\n' && m_data[m_position] != '\r')
+            buffer[count++] = m_data[m_position++];
+        if (m_position < limit)
+            m_skipLineFeed = m_data[m_position++] == '\r';
+    }
+    return static_cast<std::int32_t>(count);
+}
+
+Bedrock::URI MemoryInputStream::GetURI(bool) const
+{
+    return Bedrock::URI(L"memory", m_name);
+}
+
+MemoryOutputStream::MemoryOutputStream(std::wstring name) : m_name(std::move(name)) {}
+
+bool MemoryOutputStream::Write(const char* data, std::int32_t size, Bedrock::ILogContext&)
+{
+    ++m_writes;
+    if (!m_open || size < 0)
+    {
+        errno = EBADF;
+        return false;
+    }
+    std::size_t room = m_failAfter > m_data.size() ? m_failAfter - m_data.size() : 0;
+    std::size_t count = std::min(room, static_cast<std::size_t>(size));
+    m_data.append(data, count);
+    if (count < static_cast<std::size_t>(size))
+    {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+Bedrock::URI MemoryOutputStream::GetURI(bool) const
+{
+    return Bedrock::URI(L"memory", m_name);
+}
+
+} // namespace Stowage

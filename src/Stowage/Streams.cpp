@@ -1,0 +1,10 @@
+#include "Stowage/Streams.h"
+
+namespace Stowage
+{
+
+InputStream::~InputStream() = default;
+
+OutputStream::~OutputStream() = default;
+
+} // namespace Stowage
