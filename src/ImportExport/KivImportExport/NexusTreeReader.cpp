@@ -1,1 +1,282 @@
 #include "ImportExport/KivImportExport/NexusTreeReader.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "Bedrock/Exception.h"
+#include "ImportExport/KivImportExport/KivMessages.h"
+
+namespace KivImportExport
+{
+
+namespace
+{
+
+// Read in large chunks: the stream buffer below is small, and a per-character istream call
+// would cost more than the scanning itself.
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+// The blanks that Trim removes; vertical tab and form feed stay.
+constexpr std::string_view kTrimmed = " \t\n\r";
+
+// The white space that separates words and may follow END.
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+char ToUpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Whether `line`, with a to z upper-cased, holds `keyword` (upper case). Searches the line as
+// it is, so that a long line is not copied only to be tested.
+bool HoldsFolded(std::string_view line, std::string_view keyword)
+{
+    if (line.size() < keyword.size())
+        return false;
+    const std::size_t last = line.size() - keyword.size();
+    for (std::size_t i = 0; i <= last; ++i)
+    {
+        std::size_t k = 0;
+        while (k < keyword.size() && ToUpperAscii(line[i + k]) == keyword[k])
+            ++k;
+        if (k == keyword.size())
+            return true;
+    }
+    return false;
+}
+
+bool Holds(std::string_view line, std::string_view keyword)
+{
+    return line.find(keyword) != std::string_view::npos;
+}
+
+std::string_view Trim(std::string_view line)
+{
+    const std::size_t first = line.find_first_not_of(kTrimmed);
+    if (first == std::string_view::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(kTrimmed) - first + 1);
+}
+
+// Only the first "END" counts, and what stands before it does not: BACKEND; ends a block,
+// FRIENDS END; does not.
+bool IsEndLine(std::string_view line)
+{
+    const std::size_t at = line.find("END");
+    if (at == std::string_view::npos)
+        return false;
+    const std::size_t after = at + 3;
+    if (after == line.size())
+        return true;
+    const char next = line[after];
+    return IsSpace(next) || next == ';' || line.compare(after, 5, "BLOCK") == 0;
+}
+
+void CleanLeafName(std::string& name)
+{
+    name.erase(std::remove_if(name.begin(), name.end(),
+                              [](char c) { return c == ',' || c == ';' || c == '\''; }),
+               name.end());
+}
+
+std::size_t SkipSpace(std::string_view line, std::size_t at)
+{
+    while (at < line.size() && IsSpace(line[at]))
+        ++at;
+    return at;
+}
+
+std::size_t SkipWord(std::string_view line, std::size_t at)
+{
+    while (at < line.size() && !IsSpace(line[at]))
+        ++at;
+    return at;
+}
+
+// A name after an opening quote: it runs to the closing quote, blanks included, and a doubled
+// quote stands for one; without a closing quote it runs to the end of the line.
+std::string QuotedName(std::string_view line, std::size_t at)
+{
+    std::string name;
+    for (;;)
+    {
+        const std::size_t quote = line.find('\'', at);
+        if (quote == std::string_view::npos)
+        {
+            name.append(line.substr(at));
+            return name;
+        }
+        name.append(line.substr(at, quote - at));
+        if (quote + 1 >= line.size() || line[quote + 1] != '\'')
+            return name;
+        name += '\'';
+        at = quote + 2;
+    }
+}
+
+} // namespace
+
+NexusTreeReader::NexusTreeReader(std::istream& in) : m_input(in) {}
+
+NexusTreeReader::~NexusTreeReader() = default;
+
+void NexusTreeReader::Visit(Plx::KivData& record)
+{
+    std::string line;
+    while (ReadLine(line))
+    {
+        if (!HoldsFolded(line, "BEGIN"))
+            continue;
+        if (HoldsFolded(line, "BEGIN TREES"))
+            ReadTreesBlock();
+        else
+            SkipBlock();
+    }
+
+    if (m_collectedText.empty())
+        throw Bedrock::Exception("NexusTreeReader", __LINE__, KivString(kNoTreesBlock), 0);
+    if (m_collectedTable.empty())
+        throw Bedrock::Exception("NexusTreeReader", __LINE__, KivString(kNoTranslateEntries), 0);
+    // The tree runs from the first "(" to the first ";" after the last ")".
+    const std::size_t open = m_collectedText.find('(');
+    if (open == std::string::npos)
+        throw Bedrock::Exception("NexusTreeReader", __LINE__, KivString(kNoNewickTree), 0);
+    const std::size_t close = m_collectedText.rfind(')');
+    if (close == std::string::npos || close < open)
+        throw Bedrock::Exception("NexusTreeReader", __LINE__, KivString(kNoNewickTree), 0);
+    const std::size_t end = m_collectedText.find(';', close);
+    if (end == std::string::npos)
+        throw Bedrock::Exception("NexusTreeReader", __LINE__, KivString(kNoNewickTree), 0);
+
+    std::string newick = std::move(m_collectedText);
+    newick.erase(end + 1);
+    newick.erase(0, open);
+    record.SetNewick(newick);
+    record.SetTranslateTable(m_collectedTable);
+}
+
+bool NexusTreeReader::Refill()
+{
+    if (m_buffer.empty())
+        m_buffer.resize(kChunkSize);
+    m_input.read(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+    const std::streamsize count = m_input.gcount();
+    // A failing stream buffer leaves the stream bad; that is a read error, not the end.
+    if (m_input.bad())
+        throw Bedrock::Exception("NexusTreeReader", __LINE__, KivString(kReadFailed), 0);
+    m_next = m_buffer.data();
+    m_end = m_next + count;
+    return count > 0;
+}
+
+// Square-bracket comments vanish and do not nest; a comment that holds a line break ends the
+// line at its "]". CR LF is one line break, LF CR two.
+bool NexusTreeReader::ReadLine(std::string& line)
+{
+    line.clear();
+    bool inComment = false;
+    bool breakInComment = false;
+    for (;;)
+    {
+        if (m_next == m_end && !Refill())
+            return false;
+        const char* run = m_next;
+        if (inComment)
+        {
+            while (run != m_end && *run != ']' && *run != '\r' && *run != '\n')
+                ++run;
+        }
+        else
+        {
+            while (run != m_end && *run != '[' && *run != '\r' && *run != '\n')
+                ++run;
+            line.append(m_next, run);
+        }
+        m_next = run;
+        if (m_next == m_end)
+            continue;
+
+        const char c = *m_next++;
+        if (c == '[')
+        {
+            inComment = true;
+            breakInComment = false;
+        }
+        else if (c == ']')
+        {
+            inComment = false;
+            if (breakInComment)
+                return true;
+        }
+        else
+        {
+            if (c == '\r' && (m_next != m_end || Refill()) && *m_next == '\n')
+                ++m_next;
+            if (!inComment)
+                return true;
+            breakInComment = true;
+        }
+    }
+}
+
+// The END test takes the line as read: not upper-cased, and BEGIN lines start nothing here.
+bool NexusTreeReader::SkipBlock()
+{
+    std::string line;
+    while (ReadLine(line))
+    {
+        if (IsEndLine(line))
+            return true;
+    }
+    return false;
+}
+
+// Keywords are matched case-sensitively anywhere in a line, as stored files may expect. Lines
+// are collected from the first one without TRANSLATE on, and every collected line without
+// TRANSLATE, TREE or END is read as an entry, so a TREE statement's continuation line is one.
+void NexusTreeReader::ReadTreesBlock()
+{
+    bool collecting = false;
+    std::string line;
+    for (;;)
+    {
+        if (!ReadLine(line))
+            throw Bedrock::Exception("NexusTreeReader", __LINE__, KivString(kTreesBlockNotClosed),
+                                     0);
+        if (!Holds(line, "TRANSLATE"))
+            collecting = true;
+        const std::string_view trimmed = Trim(line);
+        if (collecting)
+        {
+            m_collectedText.append(trimmed);
+            if (!Holds(trimmed, "TRANSLATE") && !Holds(trimmed, "TREE") && !Holds(trimmed, "END"))
+                AddEntry(trimmed);
+        }
+        if (IsEndLine(trimmed))
+            return;
+    }
+}
+
+// The first word is the label, the second the leaf name; the rest of the line is ignored. Blank
+// lines and the lone ";" that closes TRANSLATE hold no pair.
+void NexusTreeReader::AddEntry(std::string_view line)
+{
+    if (line.find_first_not_of(";,") == std::string_view::npos)
+        return;
+    const std::size_t labelStart = SkipSpace(line, 0);
+    const std::size_t labelEnd = SkipWord(line, labelStart);
+    const std::size_t nameStart = SkipSpace(line, labelEnd);
+    std::string name;
+    if (nameStart < line.size() && line[nameStart] == '\'')
+        name = QuotedName(line, nameStart + 1);
+    else
+        name = std::string(line.substr(nameStart, SkipWord(line, nameStart) - nameStart));
+    CleanLeafName(name);
+    m_collectedTable.insert_or_assign(std::string(line.substr(labelStart, labelEnd - labelStart)),
+                                      std::move(name));
+}
+
+} // namespace KivImportExport

@@ -3,6 +3,8 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Bedrock/Visitor.h"
 #include "Plx/KivData.h"
@@ -21,9 +23,25 @@ public:
     void Visit(Plx::KivData& record) override;
 
 private:
+    // Fills `line` with the next line, comments removed and without its line break; false at
+    // the end of input, where an unfinished last line is dropped. Throws on a read error.
+    bool ReadLine(std::string& line);
+    // Reads up to the next line that ends a block; false when the input ends first.
+    bool SkipBlock();
+    // Collects the lines after a BEGIN TREES line up to and including its END line.
+    void ReadTreesBlock();
+    // Reads a trimmed TREES line as one label and leaf name.
+    void AddEntry(std::string_view line);
+    // Refills the look-ahead from `m_input`; false at the end of input.
+    bool Refill();
+
     std::istream& m_input;
     std::string m_collectedText;
     Plx::KivData::TranslateTable m_collectedTable;
+    // Bytes read from `m_input` but not yet taken: [m_next, m_end) of m_buffer.
+    std::vector<char> m_buffer;
+    const char* m_next = nullptr;
+    const char* m_end = nullptr;
 };
 
 } // namespace KivImportExport
