@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# End-to-end timing: kivhost's commands against `cat` on generated files, in the same run.
+#   bench/run.sh BUILD_DIR [--runs N] [--no-micro] [--no-e2e] [--data DIR] [--results FILE]
+#     --runs N      timed runs of every command on every file; the table shows medians (5)
+#     --no-micro    skip the Google Benchmark binary (kiv-bench), which runs first otherwise
+#     --no-e2e      only the Google Benchmark binary
+#     --data DIR    where the generated files are kept (BUILD_DIR/bench-data)
+#     --results F   also write the table and the targets to F (BUILD_DIR/bench-results.md)
+# Wall times come from bash's clock around each process; peak resident memory from one further
+# run of each under /usr/bin/time -v, which also warms the page cache before the timed runs.
+# Outputs of `convert` go to /dev/shm when it exists, so that the file's final fsync measures
+# memory, as `cat` reading a cached file does, not the disk.
+# Exit status: 0 when every target is met, 1 when one is missed or a command fails, 2 on misuse.
+set -euo pipefail
+export LC_ALL=C
+
+usage() {
+    sed -n '3,9p' "$0" | sed 's/^# \{0,1\}//' >&2
+    exit 2
+}
+
+[ $# -ge 1 ] || usage
+build=$(cd "$1" && pwd)
+shift
+runs=5
+micro=1
+e2e=1
+data=$build/bench-data
+results=$build/bench-results.md
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --runs) [ $# -ge 2 ] || usage; runs=$2; shift 2 ;;
+    --no-micro) micro=0; shift ;;
+    --no-e2e) e2e=0; shift ;;
+    --data) [ $# -ge 2 ] || usage; data=$2; shift 2 ;;
+    --results) [ $# -ge 2 ] || usage; results=$2; shift 2 ;;
+    *) usage ;;
+    esac
+done
+[[ $runs =~ ^[1-9][0-9]*$ ]] || usage
+
+generate=$build/bin/kiv-generate
+kivhost=$build/bin/kivhost
+micro_bin=$build/bin/kiv-bench
+for tool in "$generate" /usr/bin/time; do
+    [ -x "$tool" ] || { echo "run.sh: $tool is missing" >&2; exit 2; }
+done
+
+if [ "$micro" = 1 ]; then
+    [ -x "$micro_bin" ] || { echo "run.sh: $micro_bin is missing" >&2; exit 2; }
+    echo "== Google Benchmark: $micro_bin"
+    "$micro_bin"
+    echo
+fi
+[ "$e2e" = 1 ] || exit 0
+[ -x "$kivhost" ] || { echo "run.sh: $kivhost is missing" >&2; exit 2; }
+
+# The files: name, leaves, shape. Each is made again when the generator is newer.
+files=(r10k:10000:random r100k:100000:random r1m:1000000:random c100k:100000:caterpillar
+    c1m:1000000:caterpillar)
+mkdir -p "$data"
+for spec in "${files[@]}"; do
+    IFS=: read -r name leaves shape <<<"$spec"
+    file=$data/$name.nex
+    if [ ! -s "$file" ] || [ "$generate" -nt "$file" ]; then
+        "$generate" "$leaves" --shape "$shape" --seed 1 --output "$file.tmp"
+        mv "$file.tmp" "$file"
+    fi
+done
+
+scratch_root=/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch_root=/dev/shm
+scratch=$(mktemp -d "$scratch_root/kiv-bench.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+commands=(cat dump show convert via-model)
+
+# Runs command $1 on file $2 (output file $3), standard output and error into files of the
+# scratch folder; any extra arguments go before the command (/usr/bin/time -v -o F).
+run_command() {
+    local command=$1 file=$2 out=$3
+    shift 3
+    case "$command" in
+    cat) "$@" cat "$file" >/dev/null ;;
+    dump) "$@" "$kivhost" dump "$file" >/dev/null ;;
+    show) "$@" "$kivhost" show "$file" >/dev/null ;;
+    convert) "$@" "$kivhost" convert "$file" "$out" >/dev/null ;;
+    via-model) "$@" "$kivhost" convert --via-model "$file" "$out" >/dev/null ;;
+    esac
+}
+
+declare -A status rss seconds
+failures=()
+
+# The warm-up run: peak memory, exit status, and the check of what convert wrote.
+for spec in "${files[@]}"; do
+    IFS=: read -r name leaves shape <<<"$spec"
+    file=$data/$name.nex
+    for command in "${commands[@]}"; do
+        key=$name:$command
+        out=$scratch/$name.$command.nex
+        if run_command "$command" "$file" "$out" /usr/bin/time -v -o "$scratch/time" \
+            2>"$scratch/stderr"; then
+            status[$key]=ok
+        else
+            status[$key]="exit $?"
+            failures+=("$key: ${status[$key]}: $(head -c 300 "$scratch/stderr" | tr '\n' ' ')")
+        fi
+        rss[$key]=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$scratch/time")
+        if [ "${status[$key]}" = ok ] && [ "$command" = convert ] && ! cmp -s "$file" "$out"; then
+            status[$key]="output differs"
+            failures+=("$key: convert did not give back the file's bytes")
+        fi
+        rm -f "$out"
+    done
+done
+
+# The timed runs, interleaved so that a slow moment of the machine spreads over every command.
+for ((run = 1; run <= runs; run++)); do
+    for spec in "${files[@]}"; do
+        IFS=: read -r name leaves shape <<<"$spec"
+        file=$data/$name.nex
+        for command in "${commands[@]}"; do
+            key=$name:$command
+            [ "${status[$key]}" = ok ] || continue
+            out=$scratch/$name.$command.nex
+            start=$EPOCHREALTIME
+            run_command "$command" "$file" "$out" 2>/dev/null || true
+            end=$EPOCHREALTIME
+            seconds[$key]+="$((${end/./} - ${start/./})) "
+            rm -f "$out"
+        done
+    done
+done
+
+median() { # microsecond counts -> median in seconds
+    tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 }
+        END { if (NR == 0) exit; m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+              printf "%.4f", m / 1e6 }'
+}
+declare -A med size
+for spec in "${files[@]}"; do
+    IFS=: read -r name leaves shape <<<"$spec"
+    size[$name]=$(stat -c %s "$data/$name.nex")
+    for command in "${commands[@]}"; do
+        key=$name:$command
+        med[$key]=$(median <<<"${seconds[$key]:-}")
+    done
+done
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "-"; else printf "%.2f", a / b }'; }
+
+report() {
+    local cpu
+    cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
+    echo "Machine: ${cpu:-unknown}, $(nproc) cores; $(date -u '+%Y-%m-%d %H:%M UTC'); medians of $runs runs."
+    echo
+    echo "| file | size MB | command | median s | × cat | 1M / 100k | peak RSS MB | RSS / size |"
+    echo "|---|---:|---|---:|---:|---:|---:|---:|"
+    local spec name leaves shape command key small
+    for spec in "${files[@]}"; do
+        IFS=: read -r name leaves shape <<<"$spec"
+        for command in "${commands[@]}"; do
+            key=$name:$command
+            local label=$command time="${med[$key]}" scale=-
+            [ "$command" = via-model ] && label="convert --via-model"
+            [ "$command" = cat ] || label="kivhost $label"
+            [ "${status[$key]}" = ok ] || time="${status[$key]}"
+            case "$name" in
+            r1m) small=r100k ;;
+            c1m) small=c100k ;;
+            *) small= ;;
+            esac
+            [ -n "$small" ] && scale=$(ratio "${med[$key]}" "${med[$small:$command]}")
+            printf '| %s (%s %s) | %.1f | %s | %s | %s | %s | %.1f | %s |\n' "$name" "$leaves" \
+                "$shape" "$(awk -v s="${size[$name]}" 'BEGIN { print s / 1e6 }')" "$label" "$time" \
+                "$(ratio "${med[$key]}" "${med[$name:cat]}")" "$scale" \
+                "$(awk -v k="${rss[$key]:-0}" 'BEGIN { print k / 1024 }')" \
+                "$(ratio "$(awk -v k="${rss[$key]:-0}" 'BEGIN { print k * 1024 }')" "${size[$name]}")"
+        done
+    done
+}
+
+# Prints one line per target: met, MISSED or NOT MEASURED.
+check() { # description value limit
+    local verdict
+    if [ "$2" = - ] || [ -z "$2" ]; then
+        verdict="NOT MEASURED"
+    elif awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then
+        verdict=met
+    else
+        verdict=MISSED
+    fi
+    printf -- '- %s: %s (limit %s): %s\n' "$1" "$2" "$3" "$verdict"
+}
+
+targets() {
+    local big small command label time_limit rss_limit
+    for pair in r1m:r100k c1m:c100k; do
+        big=${pair%%:*}
+        small=${pair##*:}
+        for command in dump show convert via-model; do
+            label=$command
+            [ "$command" = via-model ] && label="convert --via-model"
+            time_limit=15
+            rss_limit=6
+            [ "$command" = dump ] && time_limit=10 && rss_limit=4
+            local key=$big:$command
+            local ok_big=- ok_small=-
+            [ "${status[$key]}" = ok ] && ok_big=${med[$key]}
+            [ "${status[$small:$command]}" = ok ] && ok_small=${med[$small:$command]}
+            check "$big $label, time / cat" "$(ratio "$ok_big" "${med[$big:cat]}")" "$time_limit"
+            check "$big $label, time / time at $small" "$(ratio "$ok_big" "$ok_small")" 12
+            local rss_ratio=-
+            [ "${status[$key]}" = ok ] &&
+                rss_ratio=$(ratio "$(awk -v k="${rss[$key]}" 'BEGIN { print k * 1024 }')" "${size[$big]}")
+            check "$big $label, peak RSS / file size" "$rss_ratio" "$rss_limit"
+        done
+    done
+}
+
+{
+    report
+    echo
+    echo "Targets:"
+    targets
+    if [ ${#failures[@]} -gt 0 ]; then
+        echo
+        echo "Failures:"
+        printf -- '- %s\n' "${failures[@]}"
+    fi
+} | tee "$results"
+if grep -q -e 'MISSED' -e 'NOT MEASURED' "$results" || [ ${#failures[@]} -gt 0 ]; then
+    exit 1
+fi
+exit 0
