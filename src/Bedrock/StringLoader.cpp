@@ -12,6 +12,7 @@ struct StringLoader::Tables
 {
     struct Table
     {
+        const StaticStringTable* owner;
         std::uint32_t moduleNumber;
         const StaticStringTable::StringEntry* rows;
         std::uint32_t rowCount;
@@ -50,32 +51,31 @@ std::wstring StringLoader::GetString(std::uint32_t id) const
     return missing;
 }
 
-void StringLoader::Register(std::uint32_t moduleNumber, const StaticStringTable::StringEntry* rows,
-                            std::uint32_t rowCount)
+void StringLoader::Register(const StaticStringTable* owner, std::uint32_t moduleNumber,
+                            const StaticStringTable::StringEntry* rows, std::uint32_t rowCount)
 {
     std::lock_guard<std::mutex> lock(m_tables->mutex);
-    m_tables->tables.push_back({moduleNumber, rows, rowCount});
+    m_tables->tables.push_back({owner, moduleNumber, rows, rows ? rowCount : 0});
 }
 
-void StringLoader::Withdraw(const StaticStringTable::StringEntry* rows)
+void StringLoader::Withdraw(const StaticStringTable* owner)
 {
     std::lock_guard<std::mutex> lock(m_tables->mutex);
     auto& tables = m_tables->tables;
     tables.erase(std::remove_if(tables.begin(), tables.end(),
-                                [rows](const Tables::Table& t) { return t.rows == rows; }),
+                                [owner](const Tables::Table& t) { return t.owner == owner; }),
                  tables.end());
 }
 
 StaticStringTable::StaticStringTable(std::uint32_t moduleNumber, const StringEntry* rows,
                                      std::uint32_t rowCount)
-    : m_rows(rows)
 {
-    StringLoader::Instance().Register(moduleNumber, rows, rowCount);
+    StringLoader::Instance().Register(this, moduleNumber, rows, rowCount);
 }
 
 StaticStringTable::~StaticStringTable()
 {
-    StringLoader::Instance().Withdraw(m_rows);
+    StringLoader::Instance().Withdraw(this);
 }
 
 } // namespace Bedrock

@@ -25,9 +25,6 @@ public:
 
     StaticStringTable(const StaticStringTable&) = delete;
     StaticStringTable& operator=(const StaticStringTable&) = delete;
-
-private:
-    const StringEntry* m_rows;
 };
 
 class BEDROCK_EXPORT StringLoader
@@ -49,9 +46,11 @@ private:
     StringLoader();
     ~StringLoader();
 
-    void Register(std::uint32_t moduleNumber, const StaticStringTable::StringEntry* rows,
-                  std::uint32_t rowCount);
-    void Withdraw(const StaticStringTable::StringEntry* rows);
+    // Registrations are told apart by their table object, so that withdrawing one of two tables
+    // over the same rows keeps the other.
+    void Register(const StaticStringTable* owner, std::uint32_t moduleNumber,
+                  const StaticStringTable::StringEntry* rows, std::uint32_t rowCount);
+    void Withdraw(const StaticStringTable* owner);
 
     struct Tables;
     Tables* m_tables;

@@ -42,7 +42,10 @@ bool OutputStreamBuffer::Deliver(const char* data, std::size_t count)
         std::size_t piece = count < kMaxWrite ? count : kMaxWrite;
         if (!m_stream->Write(data, static_cast<std::int32_t>(piece), m_log))
         {
+            // No put area is left, so that every later character reaches overflow and fails
+            // instead of being taken into the buffer and dropped.
             m_failed = true;
+            setp(nullptr, nullptr);
             break;
         }
         data += piece;
@@ -55,10 +58,12 @@ bool OutputStreamBuffer::Deliver(const char* data, std::size_t count)
 
 bool OutputStreamBuffer::FlushBuffer()
 {
-    std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
-    bool ok = m_failed ? false : Deliver(pbase(), pending);
+    if (m_failed)
+        return false;
+    if (!Deliver(pbase(), static_cast<std::size_t>(pptr() - pbase())))
+        return false;
     setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
-    return ok;
+    return true;
 }
 
 OutputStreamBuffer::int_type OutputStreamBuffer::overflow(int_type c)
@@ -74,7 +79,7 @@ OutputStreamBuffer::int_type OutputStreamBuffer::overflow(int_type c)
 
 std::streamsize OutputStreamBuffer::xsputn(const char_type* data, std::streamsize count)
 {
-    if (m_failed)
+    if (m_failed || count <= 0)
         return 0;
     auto room = static_cast<std::streamsize>(epptr() - pptr());
     if (count <= room)

@@ -1,6 +1,8 @@
 #include "Stowage/FileStreams.h"
 
+#include <algorithm>
 #include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,23 +106,30 @@ std::int32_t FileInputStream::Read(char* buffer, std::int32_t capacity, Bedrock:
 std::int32_t FileInputStream::ReadLine(char* buffer, std::int32_t capacity)
 {
     std::int32_t count = 0;
-    while (count < capacity)
+    for (;;)
     {
         if (m_pendingPos == m_pending.size())
         {
             long got = Fill();
+            // Bytes already taken are delivered; the error comes back at the next read.
             if (got < 0)
-                return -1;
+                return count > 0 ? count : -1;
             if (got == 0)
                 break;
         }
-        char c = m_pending[m_pendingPos++];
+        const char c = m_pending[m_pendingPos];
         if (c == '\n' || c == '\r')
         {
+            // Also when the line fills the capacity exactly: its break goes with it, so that the
+            // next read does not deliver an empty line, which would look like the end.
+            ++m_pendingPos;
             m_skipLineFeed = c == '\r';
             break;
         }
+        if (count == capacity)
+            break;
         buffer[count++] = c;
+        ++m_pendingPos;
     }
     return count;
 }
@@ -154,6 +163,11 @@ bool FileOutputStream::Write(const char* data, std::int32_t size, Bedrock::ILogC
     if (m_fd < 0 || m_error != 0)
     {
         errno = m_error != 0 ? m_error : EBADF;
+        return false;
+    }
+    if (size < 0)
+    {
+        errno = EINVAL;
         return false;
     }
     while (size > 0)

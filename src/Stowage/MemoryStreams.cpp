@@ -22,11 +22,19 @@ std::int32_t MemoryInputStream::Read(char* buffer, std::int32_t capacity, Bedroc
     }
     if (capacity <= 0)
         return 0;
+    // Checked again after the skipped line feed: reaching N there is a failure, not the end.
     if (m_skipLineFeed && m_position < m_data.size() && m_data[m_position] == '\n')
         ++m_position;
     m_skipLineFeed = false;
-    std::size_t limit = std::min({m_data.size(), m_failAfter, m_position + m_chunk,
-                                  m_position + static_cast<std::size_t>(capacity)});
+    if (m_position >= m_failAfter)
+    {
+        errno = EIO;
+        return -1;
+    }
+    // Bytes that may be read at all; m_chunk is unlimited by default, so no sum may wrap around.
+    const std::size_t readable = std::min(m_data.size(), m_failAfter);
+    const std::size_t limit =
+        m_position + std::min({readable - m_position, m_chunk, static_cast<std::size_t>(capacity)});
     std::size_t count = 0;
     if (mode == kReadBytes)
     {
@@ -38,7 +46,9 @@ std::int32_t MemoryInputStream::Read(char* buffer, std::int32_t capacity, Bedroc
     {
         while (m_position < limit && m_data[m_position] != '\n' && m_data[m_position] != '\r')
             buffer[count++] = m_data[m_position++];
-        if (m_position < limit)
+        // A line cut right before its break is whole: the break goes with it, so that the next
+        // read does not deliver an empty line, which would look like the end.
+        if (m_position < readable && (m_data[m_position] == '\n' || m_data[m_position] == '\r'))
             m_skipLineFeed = m_data[m_position++] == '\r';
     }
     return static_cast<std::int32_t>(count);

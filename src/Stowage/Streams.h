@@ -16,8 +16,9 @@ public:
     // Read modes. kReadBytes delivers the stream's bytes as they are. Any other value reads one
     // line: the bytes up to the next carriage return or line feed, which is consumed (a carriage
     // return with its line feed as one) but not delivered; a line longer than the capacity is
-    // cut there and continues at the next read. So one line read of a file whose first line is
-    // "#NEXUS" delivers exactly those six bytes, which is how a format recognises its files.
+    // cut there and continues at the next read (a line exactly as long takes its break with it).
+    // So one line read of a file whose first line is "#NEXUS" delivers exactly those six bytes,
+    // which is how a format recognises its files. An empty line delivers 0 bytes, as the end does.
     static constexpr std::int32_t kReadBytes = 0;
 
     virtual ~InputStream();
