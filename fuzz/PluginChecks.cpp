@@ -1,0 +1,282 @@
+// The checks that go through the plug-in module as a host does: dlopen, LoadFormat(0), and the
+// format's importers and exporters on the host's memory streams.
+
+#include <algorithm>
+#include <memory>
+
+#include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
+#include <dlfcn.h>
+
+#include "Bedrock/Exception.h"
+#include "Bedrock/LogContext.h"
+#include "Bedrock/ProgressMonitor.h"
+#include "Bedrock/StringLoader.h"
+#include "Bedrock/Text.h"
+#include "FuzzChecks.h"
+#include "ImportExport/KivImportExport/IKivDataObject.h"
+#include "ImportExport/KivImportExport/KivMessages.h"
+#include "Plx/CTree.h"
+#include "Plx/KivDataModel.h"
+#include "Stowage/Format.h"
+#include "Stowage/MemoryStreams.h"
+
+namespace KivFuzz
+{
+
+namespace
+{
+
+using KivImportExport::IKivDataObject;
+using Table = Plx::KivData::TranslateTable;
+
+// The module stays loaded for the whole process and is closed at exit, after its last object.
+class LoadedPlugin
+{
+public:
+    LoadedPlugin()
+    {
+        m_handle = dlopen(KIV_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+        Require(m_handle != nullptr, std::string("cannot load the plug-in: ") + dlerror());
+        using LoadFormatFn = Stowage::Format* (*)(std::int32_t);
+        auto load = reinterpret_cast<LoadFormatFn>(dlsym(m_handle, "LoadFormat"));
+        Require(load != nullptr, "the plug-in has no LoadFormat");
+        m_format.reset(load(0));
+        Require(m_format != nullptr, "LoadFormat(0) gave no format");
+    }
+
+    ~LoadedPlugin()
+    {
+        m_format.reset();
+        dlclose(m_handle);
+    }
+
+    LoadedPlugin(const LoadedPlugin&) = delete;
+    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+
+    Stowage::Format& GetFormat() { return *m_format; }
+
+private:
+    void* m_handle = nullptr;
+    std::unique_ptr<Stowage::Format> m_format;
+};
+
+Stowage::Format& Format()
+{
+    static LoadedPlugin plugin;
+    return plugin.GetFormat();
+}
+
+std::wstring Message(std::uint32_t id)
+{
+    return Bedrock::StringLoader::Instance().GetString(id);
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool Holds(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+struct Imported
+{
+    boost::shared_ptr<IKivDataObject> document;
+    std::wstring error;
+};
+
+// Imports `bytes` named memory.nex. A failure must be the importer's one logged report of one of
+// the reader's errors; anything else leaves as a finding.
+Imported Import(const std::string& bytes)
+{
+    auto stream = boost::make_shared<Stowage::MemoryInputStream>(bytes);
+    auto importer = Format().CreateImporter(stream, 0, nullptr);
+    Require(importer != nullptr, "no importer");
+    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+    Bedrock::NullProgressMonitor progress;
+    Imported result;
+    try
+    {
+        auto document = importer->Import({}, log, progress, 7);
+        result.document = boost::dynamic_pointer_cast<IKivDataObject>(document);
+        Require(result.document && result.document->GetData(), "an import without a record");
+        Require(log.GetEntries().empty(), "a successful import logged");
+        const Plx::KivData& record = *result.document->GetData();
+        Require(!record.GetNewick().empty() && !record.GetTranslateTable().empty(),
+                "an imported record without text or entries");
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        result.error = e.GetMessageText();
+        Require(log.GetEntries().size() == 1, "the import failure was not logged exactly once");
+        const Bedrock::LogContext::Entry& entry = log.GetEntries()[0];
+        Require(entry.level == Bedrock::ILogContext::kError && entry.message == result.error &&
+                    entry.sourceName == "KivImporter",
+                "the import report was logged wrongly");
+        bool known = false;
+        using namespace KivImportExport;
+        for (std::uint32_t id :
+             {kNoTreesBlock, kNoTranslateEntries, kTreesBlockNotClosed, kNoNewickTree})
+            known = known || result.error == L"Failed to import memory.nex: " + Message(id);
+        Require(known,
+                "not an import report of one of the reader's errors: " + std::string(e.what()));
+    }
+    return result;
+}
+
+// Exports `document`, which must succeed, and gives the bytes written.
+std::string Export(const boost::shared_ptr<IKivDataObject>& document)
+{
+    auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
+    auto exporter = Format().CreateExporter(stream, 0, nullptr);
+    Require(exporter != nullptr, "no exporter");
+    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+    Bedrock::NullProgressMonitor progress;
+    const bool written = exporter->Export(
+        boost::dynamic_pointer_cast<Stowage::IDataObject>(document), log, progress, 7);
+    Require(written, "the export of a record with text and entries wrote nothing");
+    Require(log.GetEntries().empty(), "a successful export logged");
+    return stream->GetData();
+}
+
+// The writer's form of a leaf name: quotes dropped, then quoted when it holds an underscore, or
+// else with its blanks turned into underscores.
+std::string FormatLeafName(const std::string& name)
+{
+    std::string copy;
+    std::copy_if(name.begin(), name.end(), std::back_inserter(copy),
+                 [](char c) { return c != '\''; });
+    if (name.find('_') != std::string::npos)
+        return "'" + copy + "'";
+    std::replace(copy.begin(), copy.end(), ' ', '_');
+    return copy;
+}
+
+std::string WrittenForm(const Plx::KivData& record)
+{
+    std::string text = "#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n";
+    bool first = true;
+    for (const auto& [label, name] : record.GetTranslateTable())
+    {
+        text += first ? "" : ",\n";
+        text += "\t\t" + label + " " + FormatLeafName(name);
+        first = false;
+    }
+    return text + ";\n\tTREE tree = " + record.GetNewick() + "\nEND;\n";
+}
+
+// Whether the written form of `record` must read back as `record`. Entries fall outside when the
+// writer changes their name (it drops quotes, and turns blanks into underscores in a name
+// without an underscore) or the reader cannot take the written line back as the same pair: it
+// deletes , ; and ' from names, ends a label and an unquoted name at a blank, finds TRANSLATE,
+// TREE and END anywhere in a line (no entry, or the end of the block), opens a comment at any
+// "[", and starts the tree at the first "(" of the block, entries included. The Newick text of a
+// record that the reader made is always kept: it starts with "(", holds no comment or line break
+// and ends at the first ";" after its last ")".
+bool KeepsRecord(const Plx::KivData& record)
+{
+    for (const auto& [label, name] : record.GetTranslateTable())
+    {
+        if (label.empty() || std::any_of(label.begin(), label.end(), IsSpace) ||
+            label.find_first_of("[(") != std::string::npos)
+            return false;
+        if (name.find_first_of("',;[(\r\n") != std::string::npos)
+            return false;
+        const bool quoted = name.find('_') != std::string::npos;
+        if (!quoted && std::any_of(name.begin(), name.end(), IsSpace))
+            return false;
+        for (const char* keyword : {"TRANSLATE", "TREE", "END"})
+            if (Holds(label, keyword) || Holds(name, keyword))
+                return false;
+    }
+    return true;
+}
+
+// The line that the content check reads from a memory stream: up to the first line break, at
+// most 512 bytes, cut at the first NUL byte.
+bool LooksLikeNexus(const std::string& bytes)
+{
+    std::string line = bytes.substr(0, std::min<std::size_t>(bytes.find_first_of("\r\n"), 512));
+    line = line.substr(0, line.find('\0'));
+    return Bedrock::ToUpper(line) == "#NEXUS";
+}
+
+bool CheckContent(const std::string& bytes)
+{
+    return Format().CheckContent(boost::make_shared<Stowage::MemoryInputStream>(bytes));
+}
+
+} // namespace
+
+void LoadPluginOnce()
+{
+    Format();
+}
+
+void CheckPluginImport(const std::uint8_t* data, std::size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    Require(CheckContent(bytes) == LooksLikeNexus(bytes), "wrong content check answer");
+
+    const Imported imported = Import(bytes);
+    if (!imported.document)
+        return;
+    const Plx::KivData& record = *imported.document->GetData();
+    Require(Export(imported.document).compare(0, 7, "#NEXUS\n") == 0, "an export without header");
+
+    // The host's conversions, as it makes them after an import and before an export.
+    Plx::KivDataModel model;
+    model.SetTree(std::make_unique<Plx::CTree>());
+    Table table{{"stale", "entry"}};
+    try
+    {
+        imported.document->StoreToModel(model, table);
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        Require(std::wstring(e.GetMessageText()) == L"Error in setting up tree from Newick string!",
+                "StoreToModel raised something else");
+        Require(table == record.GetTranslateTable(), "the caller's table was not filled");
+        return;
+    }
+    Require(table == record.GetTranslateTable(), "the caller's table was not filled");
+    Require(model.GetTree()->GetLeafCount() == table.size(), "a tree with the wrong leaf count");
+
+    std::vector<std::string> names;
+    for (const auto& entry : table)
+        names.push_back(entry.second);
+    const boost::shared_ptr<Plx::KivData> importedRecord = imported.document->GetData();
+    imported.document->LoadFromModel(model, names);
+    const Plx::KivData& loaded = *imported.document->GetData();
+    Require(&loaded != importedRecord.get(), "LoadFromModel did not make a new record");
+    Require(loaded.GetNewick() == model.GetTree()->WriteNewickTreeBlock(true, false),
+            "LoadFromModel did not take the model's text");
+    Require(loaded.GetTranslateTable().size() == names.size(), "LoadFromModel lost names");
+    Require(Export(imported.document) == WrittenForm(loaded), "the export is not the written form");
+}
+
+void CheckRoundTrip(const std::uint8_t* data, std::size_t size)
+{
+    const Imported first = Import(std::string(reinterpret_cast<const char*>(data), size));
+    if (!first.document)
+        return;
+    const Plx::KivData& record = *first.document->GetData();
+    const std::string written = Export(first.document);
+    Require(written == WrittenForm(record), "the export is not the written form");
+    Require(CheckContent(written), "the content check refused a written file");
+
+    const Imported second = Import(written);
+    if (!KeepsRecord(record))
+        return;
+    Require(second.document != nullptr,
+            "a written file did not import: " + Bedrock::NarrowUtf8(second.error));
+    const Plx::KivData& again = *second.document->GetData();
+    Require(again.GetNewick() == record.GetNewick(), "the round trip changed the Newick text");
+    Require(again.GetTranslateTable() == record.GetTranslateTable(),
+            "the round trip changed the table");
+}
+
+} // namespace KivFuzz
