@@ -1,20 +1,418 @@
 #include "Plx/CTree.h"
 
+#include <cstring>
+#include <limits>
+#include <utility>
+
 namespace Plx
 {
+
+namespace
+{
+
+constexpr std::int16_t kOk = 0;
+constexpr std::int16_t kFailed = 1;
+
+// Offsets into a tree's texts are 32-bit, and a node count never exceeds the text length + 1.
+constexpr std::size_t kMaxTextLength =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 1;
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsPunctuation(char c)
+{
+    return c == '(' || c == ')' || c == '[' || c == ']' || c == '\'' || c == ':' || c == ';' ||
+           c == ',';
+}
+
+// A byte of an unquoted label or of a branch length; the terminating NUL is not one.
+bool IsWordByte(char c)
+{
+    return c != '\0' && !IsBlank(c) && !IsPunctuation(c);
+}
+
+bool NeedsQuotes(std::string_view label)
+{
+    for (char c : label)
+        if (!IsWordByte(c))
+            return true;
+    return false;
+}
+
+// Skips blanks and comments; false when a comment is left open.
+bool SkipFiller(const char*& p)
+{
+    for (;;)
+    {
+        while (IsBlank(*p))
+            ++p;
+        if (*p != '[')
+            return true;
+        const char* close = std::strchr(p + 1, ']');
+        if (!close)
+            return false;
+        p = close + 1;
+    }
+}
+
+// Reads a label, quoted or unquoted, or none, and appends its bytes to `text`; false when a
+// quoted label is not closed.
+bool ReadLabel(const char*& p, std::string& text)
+{
+    if (*p != '\'')
+    {
+        const char* start = p;
+        while (IsWordByte(*p))
+            ++p;
+        text.append(start, p);
+        return true;
+    }
+    ++p;
+    for (;;)
+    {
+        const char* quote = std::strchr(p, '\'');
+        if (!quote)
+            return false;
+        text.append(p, quote);
+        if (quote[1] != '\'')
+        {
+            p = quote + 1;
+            return true;
+        }
+        text += '\'';
+        p = quote + 2;
+    }
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// An optional sign, digits with an optional point (at least one digit), an optional exponent.
+bool IsNumber(const char* p, const char* end)
+{
+    if (p != end && (*p == '+' || *p == '-'))
+        ++p;
+    std::size_t digits = 0;
+    for (; p != end && IsDigit(*p); ++p)
+        ++digits;
+    if (p != end && *p == '.')
+        for (++p; p != end && IsDigit(*p); ++p)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (p != end && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-'))
+            ++p;
+        if (p == end || !IsDigit(*p))
+            return false;
+        while (p != end && IsDigit(*p))
+            ++p;
+    }
+    return p == end;
+}
+
+// What a first pass over a text finds, read the way the parser reads it; for a well-formed
+// text the counts are exact, so they size the tables and refuse most malformed texts cheaply.
+struct TextCounts
+{
+    std::size_t opens = 0;
+    std::size_t closes = 0;
+    std::size_t commas = 0;
+    std::size_t wordBytes = 0; // an upper bound of the bytes that labels and lengths hold
+    bool closed = true;        // no comment or quoted label left open
+};
+
+TextCounts CountText(const char* p)
+{
+    TextCounts counts;
+    for (;;)
+    {
+        switch (*p)
+        {
+        case '\0':
+            return counts;
+        case '(':
+            ++counts.opens;
+            ++p;
+            break;
+        case ')':
+            ++counts.closes;
+            ++p;
+            break;
+        case ',':
+            ++counts.commas;
+            ++p;
+            break;
+        case '[':
+            p = std::strchr(p + 1, ']');
+            if (!p)
+            {
+                counts.closed = false;
+                return counts;
+            }
+            ++p;
+            break;
+        case '\'':
+        {
+            const char* quote = std::strchr(p + 1, '\'');
+            if (!quote)
+            {
+                counts.closed = false;
+                return counts;
+            }
+            counts.wordBytes += static_cast<std::size_t>(quote - p - 1);
+            p = quote + 1;
+            break;
+        }
+        default:
+            if (IsWordByte(*p))
+                ++counts.wordBytes;
+            ++p;
+            break;
+        }
+    }
+}
+
+} // namespace
 
 CTree::CTree() = default;
 
 CTree::~CTree() = default;
 
-std::int16_t CTree::SetupFromNewick(const char*, char**, std::int32_t)
+CTree::Node CTree::GetNode(std::int32_t index) const
 {
-    return 1;
+    const NodeRecord& record = m_nodes[static_cast<std::size_t>(index)];
+    const std::int32_t first = m_childStart[static_cast<std::size_t>(index)];
+    const std::int32_t last = m_childStart[static_cast<std::size_t>(index) + 1];
+    const char* text = m_text.data() + record.textStart;
+    Node node;
+    node.parent = record.parent;
+    node.children = ChildList(m_childList.data() + first, static_cast<std::size_t>(last - first));
+    node.label = std::string_view(text, record.labelLength);
+    node.branchLength = std::string_view(text + record.labelLength, record.lengthLength);
+    node.hasBranchLength = record.lengthLength != 0;
+    node.leafIndex = record.leafIndex;
+    return node;
 }
 
-std::string CTree::WriteNewickTreeBlock(bool, bool) const
+void CTree::Swap(CTree& other) noexcept
 {
-    return {};
+    m_nodes.swap(other.m_nodes);
+    m_childStart.swap(other.m_childStart);
+    m_childList.swap(other.m_childList);
+    m_text.swap(other.m_text);
+    m_boundLabels.swap(other.m_boundLabels);
+}
+
+std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int32_t count)
+{
+    if (!newick || count < 0 || (count > 0 && !labels))
+        return kFailed;
+    for (std::int32_t i = 0; i < count; ++i)
+        if (!labels[i])
+            return kFailed;
+    if (std::strlen(newick) > kMaxTextLength)
+        return kFailed;
+
+    // A tree of k leaves holds k - 1 commas and one "(" per inner node.
+    const TextCounts counts = CountText(newick);
+    if (!counts.closed || counts.opens != counts.closes ||
+        counts.commas + 1 != static_cast<std::size_t>(count))
+        return kFailed;
+    const std::size_t nodeCount = 1 + counts.commas + counts.opens;
+
+    // Everything is built aside and swapped in at the end, so a failure leaves the tree as it was.
+    CTree built;
+    built.m_nodes.reserve(nodeCount);
+    built.m_text.reserve(counts.wordBytes);
+    std::vector<NodeRecord>& nodes = built.m_nodes;
+    std::string& text = built.m_text;
+
+    // The innermost "(" not yet closed; its parent link leads out, so no stack is needed.
+    std::int32_t open = -1;
+    std::int32_t leaves = 0;
+    const char* p = newick;
+    for (;;)
+    {
+        // A subtree starts here: "(" opens an inner node, anything else is a leaf.
+        if (!SkipFiller(p))
+            return kFailed;
+        const std::int32_t index = static_cast<std::int32_t>(nodes.size());
+        nodes.push_back(NodeRecord{open, -1, static_cast<std::uint32_t>(text.size()), 0, 0});
+        if (*p == '(')
+        {
+            ++p;
+            open = index;
+            continue;
+        }
+        if (leaves == count)
+            return kFailed;
+        nodes.back().leafIndex = leaves++;
+        std::int32_t done = index;
+
+        // The node `done` is complete up to its label; read the label, a length, and what follows.
+        for (;;)
+        {
+            NodeRecord& record = nodes[static_cast<std::size_t>(done)];
+            record.textStart = static_cast<std::uint32_t>(text.size());
+            if (!ReadLabel(p, text))
+                return kFailed;
+            record.labelLength = static_cast<std::uint32_t>(text.size() - record.textStart);
+            if (!SkipFiller(p))
+                return kFailed;
+            if (*p == ':')
+            {
+                ++p;
+                if (!SkipFiller(p))
+                    return kFailed;
+                const char* start = p;
+                while (IsWordByte(*p))
+                    ++p;
+                if (!IsNumber(start, p))
+                    return kFailed;
+                text.append(start, p);
+                record.lengthLength = static_cast<std::uint32_t>(p - start);
+                if (!SkipFiller(p))
+                    return kFailed;
+            }
+            if (*p == ')' && open != -1)
+            {
+                ++p;
+                done = open;
+                open = nodes[static_cast<std::size_t>(open)].parent;
+                if (!SkipFiller(p))
+                    return kFailed;
+                continue;
+            }
+            break;
+        }
+        if (*p == ',' && open != -1)
+        {
+            ++p;
+            continue;
+        }
+        if (*p != ';' || open != -1)
+            return kFailed;
+        ++p;
+        if (!SkipFiller(p) || *p != '\0')
+            return kFailed;
+        break;
+    }
+    if (leaves != count)
+        return kFailed;
+
+    // Children by parent, in text order: count them, take the running sums as cursors, place each
+    // child at its parent's cursor, then shift the cursors back to starts.
+    const std::size_t size = nodes.size();
+    built.m_childStart.assign(size + 1, 0);
+    built.m_childList.resize(size - 1);
+    std::vector<std::int32_t>& start = built.m_childStart;
+    for (std::size_t i = 1; i < size; ++i)
+        ++start[static_cast<std::size_t>(nodes[i].parent) + 1];
+    for (std::size_t i = 1; i <= size; ++i)
+        start[i] += start[i - 1];
+    for (std::size_t i = 1; i < size; ++i)
+        built.m_childList[static_cast<std::size_t>(
+            start[static_cast<std::size_t>(nodes[i].parent)]++)] = static_cast<std::int32_t>(i);
+    for (std::size_t i = size; i > 0; --i)
+        start[i] = start[i - 1];
+    start[0] = 0;
+
+    built.m_boundLabels.reserve(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i)
+        built.m_boundLabels.emplace_back(labels[i]);
+    Swap(built);
+    return kOk;
+}
+
+std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInternalLabels) const
+{
+    std::string out;
+    if (m_nodes.empty())
+        return out;
+    const std::int32_t size = static_cast<std::int32_t>(m_nodes.size());
+
+    // Room for everything but quotes, which are rare.
+    std::size_t length = 1;
+    for (std::int32_t i = 0; i < size; ++i)
+    {
+        const NodeRecord& record = m_nodes[static_cast<std::size_t>(i)];
+        if (withBranchLengths && record.lengthLength != 0)
+            length += 1 + record.lengthLength;
+        if (IsInner(i))
+            length += 2 + (withInternalLabels ? record.labelLength : 0);
+        else
+            length += 1 + m_boundLabels[static_cast<std::size_t>(record.leafIndex)].size();
+    }
+    out.reserve(length);
+
+    auto appendLabel = [&out](std::string_view label)
+    {
+        if (!NeedsQuotes(label))
+        {
+            out.append(label);
+            return;
+        }
+        out += '\'';
+        for (char c : label)
+        {
+            if (c == '\'')
+                out += '\'';
+            out += c;
+        }
+        out += '\'';
+    };
+    auto appendLength = [&](const NodeRecord& record)
+    {
+        if (!withBranchLengths || record.lengthLength == 0)
+            return;
+        out += ':';
+        out.append(m_text, record.textStart + record.labelLength, record.lengthLength);
+    };
+    auto close = [&](std::int32_t node)
+    {
+        if (!IsInner(node))
+            return;
+        const NodeRecord& record = m_nodes[static_cast<std::size_t>(node)];
+        out += ')';
+        if (withInternalLabels)
+            appendLabel(std::string_view(m_text.data() + record.textStart, record.labelLength));
+        appendLength(record);
+    };
+
+    // Nodes are in text order, so each one is written after closing the nodes between its
+    // predecessor and its parent; every node is closed once, and the parent links replace a stack.
+    for (std::int32_t i = 0; i < size; ++i)
+    {
+        const NodeRecord& record = m_nodes[static_cast<std::size_t>(i)];
+        if (i > 0)
+        {
+            for (std::int32_t node = i - 1; node != record.parent;
+                 node = m_nodes[static_cast<std::size_t>(node)].parent)
+                close(node);
+            if (record.parent != i - 1)
+                out += ',';
+        }
+        if (IsInner(i))
+        {
+            out += '(';
+            continue;
+        }
+        appendLabel(m_boundLabels[static_cast<std::size_t>(record.leafIndex)]);
+        appendLength(record);
+    }
+    for (std::int32_t node = size - 1; node != -1;
+         node = m_nodes[static_cast<std::size_t>(node)].parent)
+        close(node);
+    out += ';';
+    return out;
 }
 
 } // namespace Plx

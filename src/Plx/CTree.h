@@ -1,8 +1,11 @@
 #pragma once
 // The host's rooted tree, set up from Newick text and written back as Newick text.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Plx/PlxExport.h"
@@ -10,43 +13,177 @@
 namespace Plx
 {
 
+// Newick text as read by SetupFromNewick:
+// - one tree, ended by ";"; after it only blanks and comments may follow;
+// - blanks (space, tab, line feed, vertical tab, form feed, carriage return) and [comments] may
+//   stand between any two tokens; a comment ends at the first "]" (comments do not nest) and one
+//   left open makes the text malformed;
+// - a label is either quoted, '...' with '' for a quote inside, holding any bytes, or an unquoted
+//   run of bytes other than blanks and ( ) [ ] ' : ; , kept as it is (an underscore stays an
+//   underscore); every node may carry one label or none; a leaf without a label is still a leaf,
+//   so "(,);" has two leaves and ";" has one;
+// - a branch length is ":" and a decimal number (an optional sign, digits with an optional point,
+//   an optional exponent) on any node, the root included; its text is kept as written.
+// Anything else is malformed: unbalanced parentheses, two labels or two lengths on one node, a
+// missing ";", a stray character.
+//
+// Newick text as written by WriteNewickTreeBlock: no blanks, no comments, nodes in the order of
+// the text that was read; every leaf is written as its bound label, never as its own label. A
+// label that is empty or holds none of the bytes above is written as it is; one that does is
+// quoted, '...', each quote inside doubled. A tree that was never set up writes "": it has no
+// Newick representation.
 class PLX_EXPORT CTree
 {
 public:
+    // The children of one node, as indices into the tree's nodes, in the order of the text.
+    class ChildList
+    {
+    public:
+        ChildList() = default;
+
+        ChildList(const std::int32_t* first, std::size_t count) : m_first(first), m_count(count) {}
+
+        const std::int32_t* begin() const { return m_first; }
+
+        const std::int32_t* end() const { return m_first + m_count; }
+
+        std::size_t size() const { return m_count; }
+
+        bool empty() const { return m_count == 0; }
+
+        std::int32_t operator[](std::size_t i) const { return m_first[i]; }
+
+        std::int32_t front() const { return m_first[0]; }
+
+        std::int32_t back() const { return m_first[m_count - 1]; }
+
+    private:
+        const std::int32_t* m_first = nullptr;
+        std::size_t m_count = 0;
+    };
+
+    // One node, made on demand as a small value that points into its tree: it stays valid until
+    // the tree is set up again, assigned or destroyed. Nodes are kept in one compact table rather
+    // than as objects, so that a tree of millions of leaves stays small.
     struct Node
     {
-        std::int32_t parent = -1;           // -1 for the root
-        std::vector<std::int32_t> children; // in the order of the text
-        std::string label;                  // the label as written in the text, unquoted
-        std::string branchLength;           // the text after ":", as written; empty if none
+        std::int32_t parent = -1; // -1 for the root
+        ChildList children;       // empty for a leaf
+        std::string_view label;   // the node's own label from the text, unquoted; empty if none
+        std::string_view branchLength; // the text after ":", as written; empty if none
         bool hasBranchLength = false;
         std::int32_t leafIndex = -1; // 0, 1, 2, ... for leaves in text order; -1 for inner nodes
+    };
+
+    // All nodes, by index: node 0 is the root and a parent comes before its children (the order
+    // of the text). Iterating gives Node values, so bind them as `const auto&` or by value.
+    class NodeList
+    {
+    public:
+        class Iterator
+        {
+        public:
+            using iterator_category = std::input_iterator_tag;
+            using value_type = Node;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = Node;
+
+            Iterator(const CTree* tree, std::int32_t index) : m_tree(tree), m_index(index) {}
+
+            Node operator*() const { return m_tree->GetNode(m_index); }
+
+            Iterator& operator++()
+            {
+                ++m_index;
+                return *this;
+            }
+
+            bool operator==(const Iterator& other) const { return m_index == other.m_index; }
+
+            bool operator!=(const Iterator& other) const { return m_index != other.m_index; }
+
+        private:
+            const CTree* m_tree;
+            std::int32_t m_index;
+        };
+
+        explicit NodeList(const CTree& tree) : m_tree(&tree) {}
+
+        std::size_t size() const { return m_tree->GetNodeCount(); }
+
+        bool empty() const { return size() == 0; }
+
+        Node operator[](std::size_t i) const
+        {
+            return m_tree->GetNode(static_cast<std::int32_t>(i));
+        }
+
+        Iterator begin() const { return Iterator(m_tree, 0); }
+
+        Iterator end() const { return Iterator(m_tree, static_cast<std::int32_t>(size())); }
+
+    private:
+        const CTree* m_tree;
     };
 
     CTree();
     virtual ~CTree();
 
-    // Parses one Newick tree ending in ";" and binds leaf i to labels[i]. Returns 0 on success;
-    // non-zero, with the tree unchanged, when the text is not one Newick tree or its number of
-    // leaves differs from `count`. Iterative: any depth, time linear in the text.
+    // Parses one Newick tree (conventions above) and binds leaf i, in text order, to labels[i].
+    // Returns 0 on success; non-zero, with the tree unchanged, when the text is malformed, when
+    // its number of leaves differs from `count`, or when `newick`, `labels` or one of the first
+    // `count` labels is null or `count` is negative. Texts of 2 GiB or more are refused.
+    // Iterative: any depth, time linear in the text.
     virtual std::int16_t SetupFromNewick(const char* newick, char** labels, std::int32_t count);
 
-    // See the implementation's header comment for the exact conventions. Iterative.
+    // The tree in Newick text ending in ";" (conventions above): with `withBranchLengths`, every
+    // branch length that was read, as read; with `withInternalLabels`, the inner nodes' own
+    // labels. Iterative, linear.
     virtual std::string WriteNewickTreeBlock(bool withBranchLengths, bool withInternalLabels) const;
 
     bool IsEmpty() const { return m_nodes.empty(); }
 
     std::int32_t GetRoot() const { return m_nodes.empty() ? -1 : 0; }
 
-    const std::vector<Node>& GetNodes() const { return m_nodes; }
+    std::size_t GetNodeCount() const { return m_nodes.size(); }
+
+    // Node `index`, 0 <= index < GetNodeCount(); see Node for how long it stays valid.
+    Node GetNode(std::int32_t index) const;
+
+    NodeList GetNodes() const { return NodeList(*this); }
 
     std::size_t GetLeafCount() const { return m_boundLabels.size(); }
 
     // The label bound to leaf i by SetupFromNewick.
-    const std::string& GetBoundLabel(std::size_t leafIndex) const { return m_boundLabels[leafIndex]; }
+    const std::string& GetBoundLabel(std::size_t leafIndex) const
+    {
+        return m_boundLabels[leafIndex];
+    }
+
+    // Exchanges the whole content of two trees; never fails.
+    void Swap(CTree& other) noexcept;
 
 private:
-    std::vector<Node> m_nodes; // node 0 is the root; a parent comes before its children
+    // 20 bytes a node; children and texts live in the shared arrays below.
+    struct NodeRecord
+    {
+        std::int32_t parent;
+        std::int32_t leafIndex;
+        std::uint32_t textStart; // in m_text: the label, then the branch length
+        std::uint32_t labelLength;
+        std::uint32_t lengthLength; // 0 when the node has no branch length
+    };
+
+    bool IsInner(std::int32_t index) const
+    {
+        return m_childStart[index + 1] != m_childStart[index];
+    }
+
+    std::vector<NodeRecord> m_nodes;
+    std::vector<std::int32_t> m_childStart; // children of node i: m_childList[start[i], start[i+1])
+    std::vector<std::int32_t> m_childList;
+    std::string m_text; // every node's label and branch length, unquoted, back to back
     std::vector<std::string> m_boundLabels;
 };
 

@@ -1,0 +1,303 @@
+#include "Plx/CTree.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// Writable, NUL-terminated copies of `labels`, the way the tree document hands them over.
+class LabelArray
+{
+public:
+    explicit LabelArray(const std::vector<std::string>& labels) : m_copies(labels)
+    {
+        for (std::string& copy : m_copies)
+            m_pointers.push_back(copy.data());
+    }
+
+    char** Get() { return m_pointers.empty() ? nullptr : m_pointers.data(); }
+
+    std::int32_t Count() const { return static_cast<std::int32_t>(m_pointers.size()); }
+
+private:
+    std::vector<std::string> m_copies;
+    std::vector<char*> m_pointers;
+};
+
+std::vector<std::string> IndexLabels(std::size_t count)
+{
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < count; ++i)
+        labels.push_back(std::to_string(i));
+    return labels;
+}
+
+std::int16_t SetUpTree(Plx::CTree& tree, const std::string& newick,
+                       const std::vector<std::string>& labels)
+{
+    LabelArray array(labels);
+    return tree.SetupFromNewick(newick.c_str(), array.Get(), array.Count());
+}
+
+std::int16_t SetUpTree(Plx::CTree& tree, const std::string& newick, std::size_t leafCount)
+{
+    return SetUpTree(tree, newick, IndexLabels(leafCount));
+}
+
+struct WellFormedCase
+{
+    const char* name;
+    const char* newick;
+    std::size_t leaves;
+    const char* written; // with branch lengths and internal labels, leaves bound to "0", "1", ...
+};
+
+const WellFormedCase kWellFormedCases[] = {
+    {"plain", "(A,B,(C,D));", 4, "(0,1,(2,3));"},
+    {"blanks between tokens", " (\tA ,\r\nB\v)\f; \n", 2, "(0,1);"},
+    {"comments anywhere", "[&R]([a]A[b]:[c]0.5[d],B)[e];[after]", 2, "(0:0.5,1);"},
+    {"a comment ends at its first ]", "([a [b] A,B);", 2, "(0,1);"},
+    {"quoted labels", "('A B','it''s','(x);',C);", 4, "(0,1,2,3);"},
+    {"brackets inside quotes are no comment", "('[A',B);", 2, "(0,1);"},
+    {"numbers in every form", "(A:1,B:-2.5,C:.5e-3,D:+3.E+2,E:0.000001)R:0;", 5,
+     "(0:1,1:-2.5,2:.5e-3,3:+3.E+2,4:0.000001)R:0;"},
+    {"internal labels", "((A,B)x,(C,D)'y z')'r''s';", 4, "((0,1)x,(2,3)'y z')'r''s';"},
+    {"leaves without labels", "(,(,));", 3, "(0,(1,2));"},
+    {"a lone leaf", "A;", 1, "0;"},
+    {"a lone leaf without a label", ";", 1, "0;"},
+    {"an inner node of one child", "((A));", 1, "((0));"},
+    {"an empty pair of parentheses holds a leaf", "();", 1, "(0);"},
+    {"many children", "(A,B,C,D,E,F);", 6, "(0,1,2,3,4,5);"},
+};
+
+TEST(CTree, ReadsWellFormedTexts)
+{
+    for (const WellFormedCase& c : kWellFormedCases)
+    {
+        SCOPED_TRACE(c.name);
+        Plx::CTree tree;
+        ASSERT_EQ(SetUpTree(tree, c.newick, c.leaves), 0);
+        EXPECT_EQ(tree.GetLeafCount(), c.leaves);
+        EXPECT_EQ(tree.WriteNewickTreeBlock(true, true), c.written);
+    }
+}
+
+TEST(CTree, GivesNodesWithTheirOwnLabelsAndLengths)
+{
+    Plx::CTree tree;
+    ASSERT_EQ(SetUpTree(tree, "('A B':1,(C,'it''s':2.5)x)r;", {"p", "q", "r"}), 0);
+
+    ASSERT_EQ(tree.GetNodeCount(), 5u);
+    ASSERT_EQ(tree.GetRoot(), 0);
+    const auto nodes = tree.GetNodes();
+    ASSERT_EQ(nodes.size(), 5u);
+
+    const Plx::CTree::Node root = nodes[0];
+    EXPECT_EQ(root.parent, -1);
+    EXPECT_EQ(std::vector<std::int32_t>(root.children.begin(), root.children.end()),
+              (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(root.label, "r");
+    EXPECT_FALSE(root.hasBranchLength);
+    EXPECT_EQ(root.leafIndex, -1);
+
+    const Plx::CTree::Node first = nodes[1];
+    EXPECT_EQ(first.parent, 0);
+    EXPECT_TRUE(first.children.empty());
+    EXPECT_EQ(first.label, "A B");
+    EXPECT_TRUE(first.hasBranchLength);
+    EXPECT_EQ(first.branchLength, "1");
+    EXPECT_EQ(first.leafIndex, 0);
+    EXPECT_EQ(tree.GetBoundLabel(0), "p");
+
+    const Plx::CTree::Node inner = nodes[2];
+    EXPECT_EQ(inner.parent, 0);
+    EXPECT_EQ(inner.label, "x");
+    EXPECT_EQ(inner.children.size(), 2u);
+    EXPECT_EQ(inner.children.front(), 3);
+    EXPECT_EQ(inner.children.back(), 4);
+
+    EXPECT_EQ(nodes[3].label, "C");
+    EXPECT_EQ(nodes[3].leafIndex, 1);
+    EXPECT_FALSE(nodes[3].hasBranchLength);
+    EXPECT_EQ(nodes[3].branchLength, "");
+    EXPECT_EQ(nodes[4].label, "it's");
+    EXPECT_EQ(nodes[4].branchLength, "2.5");
+    EXPECT_EQ(nodes[4].leafIndex, 2);
+    EXPECT_EQ(tree.GetBoundLabel(2), "r");
+
+    std::vector<std::string> labels;
+    for (const auto& node : tree.GetNodes())
+        labels.emplace_back(node.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"r", "A B", "x", "C", "it's"}));
+}
+
+TEST(CTree, WritesWhatTheFlagsSelect)
+{
+    Plx::CTree tree;
+    ASSERT_EQ(SetUpTree(tree, "((A:1,B:2)x:0.5,C:3)r:0;", 3), 0);
+    EXPECT_EQ(tree.WriteNewickTreeBlock(false, false), "((0,1),2);");
+    EXPECT_EQ(tree.WriteNewickTreeBlock(true, false), "((0:1,1:2):0.5,2:3):0;");
+    EXPECT_EQ(tree.WriteNewickTreeBlock(false, true), "((0,1)x,2)r;");
+    EXPECT_EQ(tree.WriteNewickTreeBlock(true, true), "((0:1,1:2)x:0.5,2:3)r:0;");
+}
+
+TEST(CTree, QuotesBoundLabelsThatNeedItAndReadsThemBack)
+{
+    const std::vector<std::string> labels = {"a b", "it's", "x(y)", "[z]", "u,v:w;", "plain_1", ""};
+    Plx::CTree tree;
+    ASSERT_EQ(SetUpTree(tree, "(A,B,C,D,E,F,G);", labels), 0);
+    const std::string written = tree.WriteNewickTreeBlock(true, true);
+    EXPECT_EQ(written, "('a b','it''s','x(y)','[z]','u,v:w;',plain_1,);");
+
+    Plx::CTree reread;
+    ASSERT_EQ(SetUpTree(reread, written, labels.size()), 0);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(reread.GetNode(static_cast<std::int32_t>(i) + 1).label, labels[i]);
+}
+
+struct MalformedCase
+{
+    const char* name;
+    const char* newick;
+    std::size_t leaves;
+};
+
+const MalformedCase kMalformedCases[] = {
+    {"empty text", "", 1},
+    {"blanks only", "  \n", 1},
+    {"missing ;", "(A,B)", 2},
+    {"an open parenthesis left", "((A,B);", 2},
+    {"a parenthesis too many", "(A,B));", 2},
+    {"closing first", ")A,B(;", 2},
+    {"closing the root early", "(A,B))(;", 2},
+    {"the end inside a parenthesis", "((A,B);)", 2},
+    {"a comma at the top level", "A,B;", 2},
+    {"trailing garbage", "(A,B);x", 2},
+    {"a second tree", "(A,B);(C,D);", 2},
+    {"a comment left open at the end", "(A,B);[open", 2},
+    {"a comment left open inside", "([A,B);", 2},
+    {"comments do not nest", "([a [b] c] A,B);", 2},
+    {"a stray ]", "(A,B]);", 2},
+    {"a quote left open", "('A,B);", 2},
+    {"a blank inside an unquoted label", "(A B,C);", 2},
+    {"a quote after an unquoted label", "(A'B',C);", 2},
+    {"two labels on an inner node", "((A,B)x y,C);", 3},
+    {"a colon without length", "(A:,B);", 2},
+    {"a length that is no number", "(A:x,B);", 2},
+    {"a length with a dangling exponent", "(A:1e,B);", 2},
+    {"a length of a sign only", "(A:-,B);", 2},
+    {"two lengths", "(A:1:2,B);", 2},
+    {"a quoted length", "(A:'1',B);", 2},
+    {"fewer leaves than labels", "(A,B,C);", 4},
+    {"more leaves than labels", "(A,B,C);", 2},
+    {"no labels for a tree", "(A,B);", 0},
+};
+
+TEST(CTree, RefusesMalformedTextsAndKeepsTheTree)
+{
+    for (const MalformedCase& c : kMalformedCases)
+    {
+        SCOPED_TRACE(c.name);
+        Plx::CTree tree;
+        ASSERT_EQ(SetUpTree(tree, "(A:1,(B,C)x);", {"p", "q", "r"}), 0);
+        EXPECT_NE(SetUpTree(tree, c.newick, c.leaves), 0);
+        EXPECT_EQ(tree.WriteNewickTreeBlock(true, true), "(p:1,(q,r)x);");
+        EXPECT_EQ(tree.GetLeafCount(), 3u);
+        EXPECT_EQ(tree.GetNode(1).label, "A");
+    }
+}
+
+TEST(CTree, RefusesNullPointersAndNegativeCounts)
+{
+    Plx::CTree tree;
+    ASSERT_EQ(SetUpTree(tree, "(A,B);", 2), 0);
+    LabelArray labels({"0", "1"});
+    EXPECT_NE(tree.SetupFromNewick(nullptr, labels.Get(), 2), 0);
+    EXPECT_NE(tree.SetupFromNewick("(A,B);", nullptr, 2), 0);
+    EXPECT_NE(tree.SetupFromNewick("(A,B);", labels.Get(), -1), 0);
+    char first[] = "0";
+    char* withNull[] = {first, nullptr};
+    EXPECT_NE(tree.SetupFromNewick("(A,B);", withNull, 2), 0);
+    EXPECT_EQ(tree.WriteNewickTreeBlock(true, true), "(0,1);");
+}
+
+TEST(CTree, TreeNeverSetUpWritesNothing)
+{
+    Plx::CTree tree;
+    EXPECT_TRUE(tree.IsEmpty());
+    EXPECT_EQ(tree.GetRoot(), -1);
+    EXPECT_EQ(tree.GetLeafCount(), 0u);
+    EXPECT_TRUE(tree.GetNodes().empty());
+    EXPECT_EQ(tree.WriteNewickTreeBlock(true, true), "");
+    EXPECT_EQ(tree.WriteNewickTreeBlock(false, false), "");
+
+    EXPECT_NE(SetUpTree(tree, "(A,B", 2), 0);
+    EXPECT_TRUE(tree.IsEmpty());
+    EXPECT_EQ(tree.WriteNewickTreeBlock(true, false), "");
+}
+
+TEST(CTree, SetupReplacesTheWholeTree)
+{
+    Plx::CTree tree;
+    ASSERT_EQ(SetUpTree(tree, "((A,B)x:1,C);", 3), 0);
+    ASSERT_EQ(SetUpTree(tree, "(D,E);", {"d", "e"}), 0);
+    EXPECT_EQ(tree.GetNodeCount(), 3u);
+    EXPECT_EQ(tree.GetLeafCount(), 2u);
+    EXPECT_EQ(tree.WriteNewickTreeBlock(true, true), "(d,e);");
+}
+
+// Both nestings of a million leaves: a million "(" in a row, and a million ")" in a row.
+std::string Caterpillar(std::size_t leaves, bool deepOnTheRight)
+{
+    std::string text;
+    if (deepOnTheRight)
+    {
+        for (std::size_t i = 0; i + 1 < leaves; ++i)
+            text += "(" + std::to_string(i) + ":1,";
+        text += std::to_string(leaves - 1) + ":1";
+        for (std::size_t i = 0; i + 1 < leaves; ++i)
+            text += "):2";
+    }
+    else
+    {
+        text.append(leaves - 1, '(');
+        text += "0:1";
+        for (std::size_t i = 1; i < leaves; ++i)
+            text += "," + std::to_string(i) + ":1):2";
+    }
+    return text + ";";
+}
+
+TEST(CTree, ReadsAndWritesAMillionDeepCaterpillar)
+{
+    const std::size_t leaves = 1000000;
+    const std::vector<std::string> labels = IndexLabels(leaves);
+    for (bool deepOnTheRight : {true, false})
+    {
+        SCOPED_TRACE(deepOnTheRight ? "deep on the right" : "deep on the left");
+        const std::string text = Caterpillar(leaves, deepOnTheRight);
+        Plx::CTree tree;
+        ASSERT_EQ(SetUpTree(tree, text, labels), 0);
+        ASSERT_EQ(tree.GetLeafCount(), leaves);
+        ASSERT_EQ(tree.GetNodeCount(), 2 * leaves - 1);
+
+        // The deepest leaf lies a million minus one steps below the root.
+        std::int32_t deepest = static_cast<std::int32_t>(tree.GetNodeCount()) - 1;
+        if (!deepOnTheRight)
+            deepest = static_cast<std::int32_t>(leaves) - 1;
+        std::size_t depth = 0;
+        for (std::int32_t node = deepest; tree.GetNode(node).parent != -1;
+             node = tree.GetNode(node).parent)
+            ++depth;
+        EXPECT_EQ(depth, leaves - 1);
+
+        // The leaves are bound to their own labels, so the text comes back unchanged.
+        EXPECT_EQ(tree.WriteNewickTreeBlock(true, false), text);
+    }
+}
+
+} // namespace
