@@ -251,6 +251,21 @@ TEST_F(StreamsTest, UnopenableFilesReadNothing)
     EXPECT_FALSE(out.Close());
 }
 
+TEST(FileInputStream, ReadErrorIsNegativeWithErrnoInBothModes)
+{
+    // Reading this file at offset 0 fails with EIO although it opens.
+    for (std::int32_t mode : {InputStream::kReadBytes, kReadLine})
+    {
+        Stowage::FileInputStream stream("/proc/self/mem");
+        if (!stream.IsOpen())
+            GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+        errno = 0;
+        char buffer[16];
+        EXPECT_LT(stream.Read(buffer, 16, g_log, mode), 0);
+        EXPECT_EQ(errno, EIO);
+    }
+}
+
 TEST_F(StreamsTest, FileStreamsNameTheirFile)
 {
     // "Bäume.nex": the path's bytes are taken as UTF-8.
