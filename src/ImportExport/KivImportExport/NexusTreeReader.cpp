@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "Bedrock/Exception.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
@@ -12,8 +14,9 @@ namespace KivImportExport
 namespace
 {
 
-// Read in large chunks: the stream buffer below is small, and a per-character istream call
-// would cost more than the scanning itself.
+// The input is taken with std::istream::read, in chunks of this size: read turns an exception
+// of a failing stream buffer into a bad stream state, which the reader reports, and a call per
+// character would cost more than the scanning itself.
 constexpr std::size_t kChunkSize = 64 * 1024;
 
 // The blanks that Trim removes; vertical tab and form feed stay.
@@ -53,11 +56,12 @@ bool Holds(std::string_view line, std::string_view keyword)
     return line.find(keyword) != std::string_view::npos;
 }
 
+// The trimmed part of `line`, as a view into it (at its end when the line is all blanks).
 std::string_view Trim(std::string_view line)
 {
     const std::size_t first = line.find_first_not_of(kTrimmed);
     if (first == std::string_view::npos)
-        return {};
+        return line.substr(line.size());
     return line.substr(first, line.find_last_not_of(kTrimmed) - first + 1);
 }
 
@@ -117,6 +121,40 @@ std::string QuotedName(std::string_view line, std::size_t at)
     }
 }
 
+// The first of `a`, `b` and `c` in [next, end), or `end`. Tests eight bytes at a time, since
+// a TREE statement may be one line of many megabytes.
+const char* FindAny(const char* next, const char* end, char a, char b, char c)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const std::uint64_t fillA = kOnes * static_cast<unsigned char>(a);
+    const std::uint64_t fillB = kOnes * static_cast<unsigned char>(b);
+    const std::uint64_t fillC = kOnes * static_cast<unsigned char>(c);
+    for (;;)
+    {
+        while (end - next >= 8)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, next, sizeof word);
+            const std::uint64_t xa = word ^ fillA;
+            const std::uint64_t xb = word ^ fillB;
+            const std::uint64_t xc = word ^ fillC;
+            // A byte of x is zero exactly where the word holds the character.
+            if ((((xa - kOnes) & ~xa) | ((xb - kOnes) & ~xb) | ((xc - kOnes) & ~xc)) & kHighs)
+                break;
+            next += 8;
+        }
+        const char* const stop = end - next >= 8 ? next + 8 : end;
+        for (; next != stop; ++next)
+        {
+            if (*next == a || *next == b || *next == c)
+                return next;
+        }
+        if (next == end)
+            return end;
+    }
+}
+
 } // namespace
 
 NexusTreeReader::NexusTreeReader(std::istream& in) : m_input(in) {}
@@ -126,14 +164,17 @@ NexusTreeReader::~NexusTreeReader() = default;
 void NexusTreeReader::Visit(Plx::KivData& record)
 {
     std::string line;
-    while (ReadLine(line))
+    for (;;)
     {
+        line.clear();
+        if (!ReadLine(line))
+            break;
         if (!HoldsFolded(line, "BEGIN"))
             continue;
         if (HoldsFolded(line, "BEGIN TREES"))
             ReadTreesBlock();
         else
-            SkipBlock();
+            SkipBlock(line);
     }
 
     if (m_collectedText.empty())
@@ -174,28 +215,24 @@ bool NexusTreeReader::Refill()
 
 // Square-bracket comments vanish and do not nest; a comment that holds a line break ends the
 // line at its "]". CR LF is one line break, LF CR two.
-bool NexusTreeReader::ReadLine(std::string& line)
+bool NexusTreeReader::ReadLine(std::string& text)
 {
-    line.clear();
     bool inComment = false;
     bool breakInComment = false;
     for (;;)
     {
         if (m_next == m_end && !Refill())
             return false;
-        const char* run = m_next;
         if (inComment)
         {
-            while (run != m_end && *run != ']' && *run != '\r' && *run != '\n')
-                ++run;
+            m_next = FindAny(m_next, m_end, ']', '\r', '\n');
         }
         else
         {
-            while (run != m_end && *run != '[' && *run != '\r' && *run != '\n')
-                ++run;
-            line.append(m_next, run);
+            const char* const run = FindAny(m_next, m_end, '[', '\r', '\n');
+            text.append(m_next, run);
+            m_next = run;
         }
-        m_next = run;
         if (m_next == m_end)
             continue;
 
@@ -223,15 +260,16 @@ bool NexusTreeReader::ReadLine(std::string& line)
 }
 
 // The END test takes the line as read: not upper-cased, and BEGIN lines start nothing here.
-bool NexusTreeReader::SkipBlock()
+bool NexusTreeReader::SkipBlock(std::string& line)
 {
-    std::string line;
-    while (ReadLine(line))
+    for (;;)
     {
+        line.clear();
+        if (!ReadLine(line))
+            return false;
         if (IsEndLine(line))
             return true;
     }
-    return false;
 }
 
 // Keywords are matched case-sensitively anywhere in a line, as stored files may expect. Lines
@@ -240,22 +278,33 @@ bool NexusTreeReader::SkipBlock()
 void NexusTreeReader::ReadTreesBlock()
 {
     bool collecting = false;
-    std::string line;
     for (;;)
     {
-        if (!ReadLine(line))
+        // Each line is read onto the end of the collected text and cut back to its trimmed part,
+        // or taken off again when it is not collected, so a long TREE statement is copied once.
+        const std::size_t start = m_collectedText.size();
+        if (!ReadLine(m_collectedText))
             throw Bedrock::Exception("NexusTreeReader", __LINE__, KivString(kTreesBlockNotClosed),
                                      0);
+        const std::string_view line = std::string_view(m_collectedText).substr(start);
         if (!Holds(line, "TRANSLATE"))
             collecting = true;
         const std::string_view trimmed = Trim(line);
+        const bool endLine = IsEndLine(trimmed);
         if (collecting)
         {
-            m_collectedText.append(trimmed);
-            if (!Holds(trimmed, "TRANSLATE") && !Holds(trimmed, "TREE") && !Holds(trimmed, "END"))
-                AddEntry(trimmed);
+            const std::size_t leading = static_cast<std::size_t>(trimmed.data() - line.data());
+            m_collectedText.resize(start + leading + trimmed.size());
+            m_collectedText.erase(start, leading);
+            const std::string_view kept = std::string_view(m_collectedText).substr(start);
+            if (!Holds(kept, "TRANSLATE") && !Holds(kept, "TREE") && !Holds(kept, "END"))
+                AddEntry(kept);
         }
-        if (IsEndLine(trimmed))
+        else
+        {
+            m_collectedText.resize(start);
+        }
+        if (endLine)
             return;
     }
 }

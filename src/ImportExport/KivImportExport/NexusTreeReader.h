@@ -23,11 +23,11 @@ public:
     void Visit(Plx::KivData& record) override;
 
 private:
-    // Fills `line` with the next line, comments removed and without its line break; false at
-    // the end of input, where an unfinished last line is dropped. Throws on a read error.
-    bool ReadLine(std::string& line);
-    // Reads up to the next line that ends a block; false when the input ends first.
-    bool SkipBlock();
+    // Appends the next line to `text`, comments removed and without its line break; false at
+    // the end of input, where an unfinished last line is of no use. Throws on a read error.
+    bool ReadLine(std::string& text);
+    // Reads, into `line`, up to the next line that ends a block; false when the input ends first.
+    bool SkipBlock(std::string& line);
     // Collects the lines after a BEGIN TREES line up to and including its END line.
     void ReadTreesBlock();
     // Reads a trimmed TREES line as one label and leaf name.

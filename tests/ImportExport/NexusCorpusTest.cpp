@@ -1,0 +1,81 @@
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "Bedrock/Exception.h"
+#include "ImportExport/KivImportExport/KivMessages.h"
+#include "Stowage/FileStreams.h"
+#include "Support/NexusFixtures.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const fs::path kCorpus = fs::path(KIV_CORPUS_DIR) / "nexus";
+
+// The files of the corpus, or one empty path when it is absent, so that the test can skip.
+std::vector<std::string> CorpusFiles()
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(kCorpus, error))
+    {
+        if (entry.is_regular_file())
+            files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    if (files.empty())
+        files.emplace_back();
+    return files;
+}
+
+class NexusCorpus : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(NexusCorpus, GivesARecordOrAReaderError)
+{
+    if (GetParam().empty())
+        GTEST_SKIP() << "no corpus of NEXUS files at " << kCorpus;
+    const std::string path = (kCorpus / GetParam()).string();
+    auto stream = boost::make_shared<Stowage::FileInputStream>(path);
+    ASSERT_TRUE(stream->IsOpen()) << path;
+    try
+    {
+        auto record = KivTest::ReadNexus(stream);
+        const std::string& newick = record->GetNewick();
+        ASSERT_FALSE(newick.empty());
+        EXPECT_EQ(newick.front(), '(');
+        EXPECT_EQ(newick.back(), ';');
+        EXPECT_FALSE(record->GetTranslateTable().empty());
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        using namespace KivImportExport;
+        const std::wstring text = e.GetMessageText();
+        EXPECT_TRUE(text == KivString(kNoTreesBlock) || text == KivString(kNoTranslateEntries) ||
+                    text == KivString(kTreesBlockNotClosed) || text == KivString(kNoNewickTree))
+            << e.what();
+        EXPECT_EQ(e.GetSourceName(), "NexusTreeReader");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NexusCorpus, testing::ValuesIn(CorpusFiles()),
+                         [](const testing::TestParamInfo<std::string>& info)
+                         {
+                             std::string name = info.param.empty() ? "absent" : info.param;
+                             for (char& c : name)
+                             {
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             }
+                             return name;
+                         });
+
+} // namespace
