@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "Bedrock/Exception.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
@@ -195,8 +196,9 @@ void NexusTreeReader::Visit(Plx::KivData& record)
     std::string newick = std::move(m_collectedText);
     newick.erase(end + 1);
     newick.erase(0, open);
-    record.SetNewick(newick);
-    record.SetTranslateTable(m_collectedTable);
+    // The reader serves one visit, so the record can take its text and table over.
+    record.SetNewick(std::move(newick));
+    record.SetTranslateTable(std::move(m_collectedTable));
 }
 
 bool NexusTreeReader::Refill()
@@ -324,7 +326,10 @@ void NexusTreeReader::AddEntry(std::string_view line)
     else
         name = std::string(line.substr(nameStart, SkipWord(line, nameStart) - nameStart));
     CleanLeafName(name);
-    m_collectedTable.insert_or_assign(std::string(line.substr(labelStart, labelEnd - labelStart)),
+    // Files list their labels in the table's order as a rule, so the end is the usual place of
+    // a new label and the hint makes the insert constant-time; elsewhere it costs a search.
+    m_collectedTable.insert_or_assign(m_collectedTable.end(),
+                                      std::string(line.substr(labelStart, labelEnd - labelStart)),
                                       std::move(name));
 }
 
