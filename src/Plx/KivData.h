@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "Bedrock/Visitor.h"
 #include "Plx/PlxExport.h"
@@ -23,12 +24,22 @@ public:
 
     void SetNewick(const std::string& text) { m_newick = text; }
 
+    // Takes the text over instead of copying it: a tree's text may run to many megabytes.
+    void SetNewick(std::string&& text) { m_newick = std::move(text); }
+
     const TranslateTable& GetTranslateTable() const { return m_translateTable; }
 
     void SetTranslateTable(const TranslateTable& table)
     {
         if (&table != &m_translateTable)
             m_translateTable = table;
+    }
+
+    // Takes the table over instead of copying it.
+    void SetTranslateTable(TranslateTable&& table)
+    {
+        if (&table != &m_translateTable)
+            m_translateTable = std::move(table);
     }
 
     void Accept(Bedrock::VisitorBase& visitor) override { Bedrock::AcceptVisitor(*this, visitor); }

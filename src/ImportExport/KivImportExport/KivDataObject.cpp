@@ -1,7 +1,9 @@
 #include "ImportExport/KivImportExport/KivDataObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "Bedrock/Exception.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
@@ -16,6 +18,33 @@ namespace
 std::string IndexLabel(std::size_t index)
 {
     return std::to_string(index);
+}
+
+// Adds "0" to leafNames[0], "1" to leafNames[1], ... to an empty table. The labels are produced
+// in the table's own order ("0", "1", "10", "11", "2", ...), so each lands at the end: linear.
+void AddIndexEntries(const std::vector<std::string>& leafNames, Plx::KivData::TranslateTable& table)
+{
+    const std::size_t count = leafNames.size();
+    if (count == 0)
+        return;
+    table.emplace_hint(table.end(), IndexLabel(0), leafNames[0]);
+    // 1 to count - 1 in the order of their decimal texts: go down a digit while that stays below
+    // count, else step to the next number, dropping the trailing zeros that the step leaves.
+    std::size_t index = 1;
+    for (std::size_t k = 1; k < count; ++k)
+    {
+        table.emplace_hint(table.end(), IndexLabel(index), leafNames[index]);
+        if (index <= (count - 1) / 10)
+        {
+            index *= 10;
+            continue;
+        }
+        if (index >= count - 1)
+            index /= 10;
+        ++index;
+        while (index % 10 == 0)
+            index /= 10;
+    }
 }
 
 } // namespace
@@ -34,59 +63,56 @@ void KivDataObject::SetData(const boost::shared_ptr<Plx::KivData>& data)
     m_data = data;
 }
 
-void KivDataObject::LoadFromModel(Plx::KivDataModel& model, const std::vector<std::string>& leafNames)
+void KivDataObject::LoadFromModel(Plx::KivDataModel& model,
+                                  const std::vector<std::string>& leafNames)
 {
     Plx::CTree* tree = model.GetTree();
     if (!tree)
         return;
-    // The table is built in key order, so each insert lands at the end hint: linear overall,
-    // even though "10" sorts before "2".
-    std::vector<std::pair<std::string, const std::string*>> entries;
-    entries.reserve(leafNames.size());
-    for (std::size_t i = 0; i < leafNames.size(); ++i)
-        entries.emplace_back(IndexLabel(i), &leafNames[i]);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
     Plx::KivData::TranslateTable table;
-    for (auto& entry : entries)
-        table.emplace_hint(table.end(), std::move(entry.first), *entry.second);
+    AddIndexEntries(leafNames, table);
 
     // The record is filled before the document takes it, so a tree that cannot be written
-    // leaves the document with the record it had.
+    // leaves the document with the record it had. Text and table are moved in, not copied.
     boost::shared_ptr<Plx::KivData> record(new Plx::KivData);
     record->SetNewick(tree->WriteNewickTreeBlock(true, false));
-    record->SetTranslateTable(table);
+    record->SetTranslateTable(std::move(table));
     m_data = record;
 }
 
 void KivDataObject::StoreToModel(Plx::KivDataModel& model, Plx::KivData::TranslateTable& table)
 {
-    if (!m_data)
+    // Held here, so the text stays alive whatever the host does to the document meanwhile.
+    const boost::shared_ptr<Plx::KivData> record = m_data;
+    if (!record)
         return;
-    table = m_data->GetTranslateTable();
+    table = record->GetTranslateTable();
     const std::size_t count = table.size();
-    if (m_data->GetNewick().empty() || count == 0)
+    if (record->GetNewick().empty() || count == 0)
         return;
     Plx::CTree* tree = model.GetTree();
     if (!tree)
         return;
 
-    std::vector<std::unique_ptr<char[]>> copies;
-    std::vector<char*> labels;
-    copies.reserve(count);
-    labels.reserve(count);
+    // Each label is a writable copy of its own, NUL-terminated; they share one block, so a
+    // million leaves cost a few megabytes rather than a million allocations.
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        size += IndexLabel(i).size() + 1;
+    std::unique_ptr<char[]> block(new char[size]);
+    std::vector<char*> labels(count);
+    char* next = block.get();
     for (std::size_t i = 0; i < count; ++i)
     {
-        std::string label = IndexLabel(i);
-        copies.emplace_back(new char[label.size() + 1]);
-        label.copy(copies.back().get(), label.size());
-        copies.back()[label.size()] = '\0';
-        labels.push_back(copies.back().get());
+        const std::string label = IndexLabel(i);
+        labels[i] = next;
+        next = std::copy(label.begin(), label.end(), next);
+        *next++ = '\0';
     }
-    std::int16_t status = tree->SetupFromNewick(m_data->GetNewick().c_str(), labels.data(),
-                                                static_cast<std::int32_t>(count));
+    const std::int16_t status = tree->SetupFromNewick(record->GetNewick().c_str(), labels.data(),
+                                                      static_cast<std::int32_t>(count));
     labels.clear();
-    copies.clear();
+    block.reset();
     if (status != 0)
         throw Bedrock::Exception(L"Error in setting up tree from Newick string!", 0);
 }

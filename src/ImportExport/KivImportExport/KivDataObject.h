@@ -7,7 +7,9 @@
 namespace KivImportExport
 {
 
-class KIVIMPORTEXPORT_EXPORT KivDataObject final : public IKivDataObject, public Stowage::DataObject
+// Not exported: the host reaches it only through IKivDataObject and Stowage::IDataObject, whose
+// type information is visible, and through KivDataObjectFactory::Create.
+class KivDataObject final : public IKivDataObject, public Stowage::DataObject
 {
 public:
     // The document's type is the text of kFormatName ("KIV"); it starts without a record.
@@ -16,7 +18,8 @@ public:
 
     const boost::shared_ptr<Plx::KivData>& GetData() const override;
     void SetData(const boost::shared_ptr<Plx::KivData>& data) override;
-    void LoadFromModel(Plx::KivDataModel& model, const std::vector<std::string>& leafNames) override;
+    void LoadFromModel(Plx::KivDataModel& model,
+                       const std::vector<std::string>& leafNames) override;
     void StoreToModel(Plx::KivDataModel& model, Plx::KivData::TranslateTable& table) override;
 
 private:
