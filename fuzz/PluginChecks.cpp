@@ -37,7 +37,8 @@ public:
     LoadedPlugin()
     {
         m_handle = dlopen(KIV_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        Require(m_handle != nullptr, std::string("cannot load the plug-in: ") + dlerror());
+        if (!m_handle)
+            throw CheckFailed(std::string("cannot load the plug-in: ") + dlerror());
         using LoadFormatFn = Stowage::Format* (*)(std::int32_t);
         auto load = reinterpret_cast<LoadFormatFn>(dlsym(m_handle, "LoadFormat"));
         Require(load != nullptr, "the plug-in has no LoadFormat");

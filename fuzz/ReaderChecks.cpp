@@ -141,7 +141,10 @@ void CheckReader(const std::uint8_t* data, std::size_t size)
 
     // Short reads change nothing: the same record or the same error.
     static const std::size_t kChunks[] = {1, 2, 3, 7, 511, 4095, 4097, 65537};
-    const std::size_t chunk = kChunks[hash % (sizeof kChunks / sizeof kChunks[0])];
+    std::size_t chunk = kChunks[hash % (sizeof kChunks / sizeof kChunks[0])];
+    // Byte-sized reads of a long input cost much and find nothing that short inputs do not.
+    if (size > 8192)
+        chunk = std::max<std::size_t>(chunk, 511);
     Require(Read(bytes, chunk, kNoFault) == whole, "short reads changed the outcome");
 
     // The reader always reads to the end of input, so a read error anywhere is reported as one.
