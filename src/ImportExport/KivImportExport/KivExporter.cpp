@@ -1,1 +1,75 @@
 #include "ImportExport/KivImportExport/KivExporter.h"
+
+#include <cerrno>
+#include <ostream>
+
+#include <boost/pointer_cast.hpp>
+
+#include "Bedrock/Exception.h"
+#include "Bedrock/LogAndThrow.h"
+#include "Bedrock/MsgFormat.h"
+#include "Bedrock/URI.h"
+#include "Ferry/OutputStreamBuffer.h"
+#include "ImportExport/KivImportExport/IKivDataObject.h"
+#include "ImportExport/KivImportExport/KivMessages.h"
+#include "ImportExport/KivImportExport/NexusTreeWriter.h"
+#include "Plx/KivData.h"
+
+namespace KivImportExport
+{
+
+namespace
+{
+
+constexpr std::uint32_t kBufferSize = 4096;
+
+} // namespace
+
+KivExporter::KivExporter(boost::shared_ptr<Stowage::OutputStream> stream)
+    : Stowage::Exporter(stream)
+{
+}
+
+KivExporter::~KivExporter() = default;
+
+bool KivExporter::Export(boost::shared_ptr<Stowage::IDataObject> document,
+                         Bedrock::ILogContext& log, Bedrock::IProgressMonitor& progress,
+                         std::int32_t context)
+{
+    if (!GetStream())
+        return false;
+    boost::shared_ptr<IKivDataObject> data = boost::dynamic_pointer_cast<IKivDataObject>(document);
+    if (!data)
+        return false;
+    // A stream that the buffer refuses is the host's failure, not a write of ours: it passes
+    // unreported.
+    Ferry::OutputStreamBuffer buffer(GetStream(), log, progress, context, kBufferSize);
+    std::ostream out(&buffer);
+    boost::shared_ptr<Plx::KivData> record = data->GetData();
+    if (!record)
+        return false;
+
+    try
+    {
+        {
+            NexusTreeWriter writer(out);
+            record->Accept(writer);
+        }
+        // The text stream swallows a failed write into its state, and the buffer's destructor
+        // would lose one at the end: flushing here is the last point where it can be reported.
+        out.flush();
+        if (!out)
+            throw Bedrock::Exception("KivExporter", __LINE__, KivString(kWriteFailed), 0);
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        const std::wstring path = Bedrock::PathFromURI(GetStream()->GetURI(false)).AsString();
+        const std::wstring report = Bedrock::MsgFormat(KivString(kExportFailed))
+                                    << path << e.GetMessageText();
+        Bedrock::LogAndThrowImpl(log, Bedrock::ILogContext::kError, report, context, errno,
+                                 "KivExporter", __LINE__);
+    }
+    return true;
+}
+
+} // namespace KivImportExport

@@ -1,1 +1,66 @@
 #include "ImportExport/KivImportExport/KivImporter.h"
+
+#include <cerrno>
+#include <istream>
+
+#include <boost/pointer_cast.hpp>
+
+#include "Bedrock/Exception.h"
+#include "Bedrock/LogAndThrow.h"
+#include "Bedrock/MsgFormat.h"
+#include "Bedrock/URI.h"
+#include "Ferry/InputStreamBuffer.h"
+#include "ImportExport/KivImportExport/KivDataObject.h"
+#include "ImportExport/KivImportExport/KivMessages.h"
+#include "ImportExport/KivImportExport/NexusTreeReader.h"
+#include "Plx/KivData.h"
+
+namespace KivImportExport
+{
+
+namespace
+{
+
+constexpr std::uint32_t kBufferSize = 4096;
+
+} // namespace
+
+KivImporter::KivImporter(boost::shared_ptr<Stowage::InputStream> stream) : Stowage::Importer(stream)
+{
+}
+
+KivImporter::~KivImporter() = default;
+
+boost::shared_ptr<Stowage::IDataObject> KivImporter::Import(boost::shared_ptr<Stowage::IDataObject>,
+                                                            Bedrock::ILogContext& log,
+                                                            Bedrock::IProgressMonitor& progress,
+                                                            std::int32_t context)
+{
+    boost::shared_ptr<IKivDataObject> document(new KivDataObject);
+    if (!GetStream())
+        return {};
+    // A stream that the buffer refuses is the host's failure, not a read of ours: it passes
+    // unreported.
+    Ferry::InputStreamBuffer buffer(GetStream(), log, progress, context, kBufferSize);
+    std::istream in(&buffer);
+
+    // Only the reading is guarded, so the report always names a failure of the file's content.
+    try
+    {
+        boost::shared_ptr<Plx::KivData> record(new Plx::KivData);
+        NexusTreeReader reader(in);
+        record->Accept(reader);
+        document->SetData(record);
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        const std::wstring path = Bedrock::PathFromURI(GetStream()->GetURI(false)).AsString();
+        const std::wstring report = Bedrock::MsgFormat(KivString(kImportFailed))
+                                    << path << e.GetMessageText();
+        Bedrock::LogAndThrowImpl(log, Bedrock::ILogContext::kError, report, context, errno,
+                                 "KivImporter", __LINE__);
+    }
+    return boost::dynamic_pointer_cast<Stowage::IDataObject>(document);
+}
+
+} // namespace KivImportExport
