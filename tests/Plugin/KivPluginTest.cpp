@@ -1,0 +1,522 @@
+// The built plug-in, loaded the way a host loads it: dlopen, LoadFormat(0), then imports and
+// exports through the format descriptor on the host's memory streams.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
+#include <gtest/gtest.h>
+
+#include "Bedrock/Exception.h"
+#include "Bedrock/LogContext.h"
+#include "Bedrock/ProgressMonitor.h"
+#include "Bedrock/StringLoader.h"
+#include "ImportExport/KivImportExport/IKivDataObject.h"
+#include "ImportExport/KivImportExport/KivMessages.h"
+#include "Plx/KivData.h"
+#include "Stowage/DataObject.h"
+#include "Stowage/Format.h"
+#include "Stowage/MemoryStreams.h"
+#include "Support/PluginLibrary.h"
+
+namespace
+{
+
+using namespace KivImportExport;
+using Table = Plx::KivData::TranslateTable;
+
+std::wstring Message(std::uint32_t id)
+{
+    return Bedrock::StringLoader::Instance().GetString(id);
+}
+
+// A document of another format.
+class OtherDocument final : public Stowage::DataObject
+{
+public:
+    OtherDocument() : Stowage::DataObject(L"Other") {}
+};
+
+boost::shared_ptr<Plx::KivData> Record(const std::string& newick, const Table& table)
+{
+    auto record = boost::make_shared<Plx::KivData>();
+    record->SetNewick(newick);
+    record->SetTranslateTable(table);
+    return record;
+}
+
+const std::string kReadExample = "#NEXUS\n"
+                                 "BEGIN TAXA;\n"
+                                 "  DIMENSIONS NTAX=3;\n"
+                                 "END;\n"
+                                 "begin trees; [exported]\n"
+                                 "  TRANSLATE\n"
+                                 "    1 Alpha,\n"
+                                 "    2 'Beta_1',\n"
+                                 "    3 Gamma;\n"
+                                 "  TREE tree = [&R] (1:0.5,(2:0.25,3:0.25):0.5);\n"
+                                 "END;\n";
+const std::string kWrittenExample = "#NEXUS\n"
+                                    "BEGIN TREES;\n"
+                                    "\tTRANSLATE\n"
+                                    "\t\t1 Alpha,\n"
+                                    "\t\t2 'Beta_1',\n"
+                                    "\t\t3 Gamma;\n"
+                                    "\tTREE tree = (1:0.5,(2:0.25,3:0.25):0.5);\n"
+                                    "END;\n";
+
+// Expects `fn()` to raise the importer's or exporter's report `text`, logged once at level 3 by
+// `source`, and nothing else logged.
+template <typename Fn>
+void ExpectReport(Fn&& fn, const Bedrock::LogContext& log, const std::wstring& text,
+                  const char* source)
+{
+    try
+    {
+        fn();
+        ADD_FAILURE() << "no Bedrock::Exception was raised";
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        EXPECT_EQ(std::wstring(e.GetMessageText()), text);
+        EXPECT_EQ(e.GetSourceName(), source);
+    }
+    ASSERT_EQ(log.GetEntries().size(), 1u);
+    EXPECT_EQ(log.GetEntries()[0].level, Bedrock::ILogContext::kError);
+    EXPECT_EQ(log.GetEntries()[0].message, text);
+    EXPECT_EQ(log.GetEntries()[0].sourceName, source);
+}
+
+// The library is loaded for each test and closed after it, once the format is gone; every test
+// lets go of the objects that the library made before it ends.
+class KivPlugin : public testing::Test
+{
+protected:
+    using LoadFormatFn = Stowage::Format* (*)(std::int32_t);
+    using CreateFn = boost::shared_ptr<IKivDataObject> (*)();
+
+    KivPlugin()
+        : m_loadFormat(m_library.Function<LoadFormatFn>("LoadFormat")), m_format(m_loadFormat(0))
+    {
+    }
+
+    // A new document from the library's exported factory.
+    boost::shared_ptr<IKivDataObject> CreateDocument() const
+    {
+        return m_library.Function<CreateFn>(
+            "_ZN15KivImportExport20KivDataObjectFactory6CreateEv")();
+    }
+
+    boost::shared_ptr<Stowage::IDataObject> Import(boost::shared_ptr<Stowage::InputStream> stream)
+    {
+        return m_format->CreateImporter(stream, 0, nullptr)->Import({}, m_log, m_progress, 7);
+    }
+
+    boost::shared_ptr<Stowage::IDataObject> Import(const std::string& text)
+    {
+        return Import(boost::make_shared<Stowage::MemoryInputStream>(text));
+    }
+
+    bool Export(boost::shared_ptr<Stowage::IDataObject> document,
+                boost::shared_ptr<Stowage::OutputStream> stream)
+    {
+        return m_format->CreateExporter(stream, 0, nullptr)->Export(document, m_log, m_progress, 7);
+    }
+
+    bool Export(const boost::shared_ptr<Plx::KivData>& record,
+                boost::shared_ptr<Stowage::OutputStream> stream)
+    {
+        auto document = CreateDocument();
+        document->SetData(record);
+        return Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), stream);
+    }
+
+    KivTest::PluginLibrary m_library{KIV_PLUGIN_PATH};
+    LoadFormatFn m_loadFormat;
+    std::unique_ptr<Stowage::Format> m_format;
+    Bedrock::LogContext m_log{Bedrock::ILogContext::kDebug};
+    Bedrock::NullProgressMonitor m_progress;
+};
+
+TEST_F(KivPlugin, GivesOneNewDescriptorForVersionZeroOnly)
+{
+    ASSERT_NE(m_format, nullptr);
+    std::unique_ptr<Stowage::Format> second(m_loadFormat(0));
+    EXPECT_NE(second.get(), m_format.get());
+    EXPECT_EQ(m_loadFormat(1), nullptr);
+    EXPECT_EQ(m_loadFormat(-1), nullptr);
+}
+
+TEST_F(KivPlugin, AnswersTheHostsQueries)
+{
+    Stowage::Format& format = *m_format;
+    EXPECT_EQ(format.GetFormatNameA(), L"KIV");
+    EXPECT_EQ(format.GetFormatNameB(), L"KIV");
+    EXPECT_EQ(format.GetFormatNameC(), L"KIV");
+    EXPECT_EQ(format.GetFormatNameD(), L"KIV");
+    EXPECT_EQ(format.GetFilterText(), L"Dendrogram Files (*.nex)");
+    EXPECT_TRUE(format.IsFormatFlagA());
+    EXPECT_TRUE(format.IsFormatFlagB());
+    EXPECT_FALSE(format.IsFormatFlagC());
+    EXPECT_FALSE(format.IsFormatFlagD());
+    EXPECT_FALSE(format.IsFormatFlagE());
+    EXPECT_TRUE(format.AcceptsDataObject({}));
+    EXPECT_TRUE(format.AcceptsDataObject(boost::make_shared<OtherDocument>()));
+}
+
+TEST_F(KivPlugin, ImportsAFileAndExportsItAgain)
+{
+    auto document = Import(kReadExample);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document.use_count(), 1);
+    EXPECT_EQ(document->GetType(), L"KIV");
+    EXPECT_TRUE(m_log.GetEntries().empty());
+    auto tree = boost::dynamic_pointer_cast<IKivDataObject>(document);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->GetData(), nullptr);
+    EXPECT_EQ(tree->GetData()->GetNewick(), "(1:0.5,(2:0.25,3:0.25):0.5);");
+    EXPECT_EQ(tree->GetData()->GetTranslateTable(),
+              (Table{{"1", "Alpha"}, {"2", "Beta_1"}, {"3", "Gamma"}}));
+
+    auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
+    EXPECT_TRUE(Export(document, stream));
+    EXPECT_EQ(stream->GetData(), kWrittenExample);
+    EXPECT_TRUE(m_log.GetEntries().empty());
+}
+
+TEST_F(KivPlugin, ReportsTheReadersErrors)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::uint32_t id;
+    };
+
+    const Case cases[] = {
+        {"empty file", "", kNoTreesBlock},
+        {"no TREES block", "#NEXUS\nBEGIN TAXA;\nDIMENSIONS NTAX=1;\nEND;\n", kNoTreesBlock},
+        {"no TRANSLATE entry", "#NEXUS\nBEGIN TREES;\nTREE t = (1,2);\nEND;\n",
+         kNoTranslateEntries},
+        {"input ends inside the block",
+         "#NEXUS\nBEGIN TREES;\nTRANSLATE\n1 a;\nTREE t = (1);\nEND;", kTreesBlockNotClosed},
+        {"no tree", "#NEXUS\nBEGIN TREES;\nTRANSLATE\n1 a;\nEND;\n", kNoNewickTree},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+        auto stream = boost::make_shared<Stowage::MemoryInputStream>(c.text);
+        auto importer = m_format->CreateImporter(stream, 0, nullptr);
+        ExpectReport([&] { importer->Import({}, log, m_progress, 7); }, log,
+                     L"Failed to import memory.nex: " + Message(c.id), "KivImporter");
+    }
+}
+
+TEST_F(KivPlugin, ReportsAReadError)
+{
+    auto stream = boost::make_shared<Stowage::MemoryInputStream>(kReadExample, L"dir/broken.nex");
+    stream->FailReadAfter(100);
+    ExpectReport([&] { Import(stream); }, m_log,
+                 L"Failed to import dir/broken.nex: " + Message(kReadFailed), "KivImporter");
+}
+
+TEST_F(KivPlugin, ImportsNothingWithoutAStream)
+{
+    EXPECT_EQ(Import(boost::shared_ptr<Stowage::InputStream>()), nullptr);
+    EXPECT_TRUE(m_log.GetEntries().empty());
+}
+
+// The stream buffers refuse a stream with nothing behind it; that is the host's failure, and it
+// reaches the host as the buffer raised it, unreported.
+TEST_F(KivPlugin, PassesStreamBufferFailuresUnchanged)
+{
+    auto input = boost::make_shared<Stowage::MemoryInputStream>(kReadExample);
+    input->SetOpen(false);
+    try
+    {
+        Import(input);
+        ADD_FAILURE() << "no Bedrock::Exception was raised";
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        EXPECT_EQ(std::wstring(e.GetMessageText()), L"The stream is not open.");
+        EXPECT_EQ(e.GetSourceName(), "InputStreamBuffer");
+    }
+
+    auto output = boost::make_shared<Stowage::MemoryOutputStream>();
+    output->SetOpen(false);
+    try
+    {
+        Export(Record("(1);", {{"1", "a"}}), output);
+        ADD_FAILURE() << "no Bedrock::Exception was raised";
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        EXPECT_EQ(std::wstring(e.GetMessageText()), L"The stream is not open.");
+        EXPECT_EQ(e.GetSourceName(), "OutputStreamBuffer");
+    }
+    EXPECT_TRUE(m_log.GetEntries().empty());
+}
+
+TEST_F(KivPlugin, ExportsARecordAsTheWriterWritesIt)
+{
+    auto stream = boost::make_shared<Stowage::MemoryOutputStream>(L"out.nex");
+    const Table table = {{"1", "alpha beta"}, {"10", "gamma_delta"}, {"2", "it's"}};
+    EXPECT_TRUE(Export(Record("((1,2),10);", table), stream));
+    EXPECT_EQ(stream->GetData(), "#NEXUS\n"
+                                 "BEGIN TREES;\n"
+                                 "\tTRANSLATE\n"
+                                 "\t\t1 alpha_beta,\n"
+                                 "\t\t10 'gamma_delta',\n"
+                                 "\t\t2 its;\n"
+                                 "\tTREE tree = ((1,2),10);\n"
+                                 "END;\n");
+    EXPECT_TRUE(m_log.GetEntries().empty());
+}
+
+// With nothing to write the exporter answers false. A document of another kind is turned away
+// before the stream buffer is made, a document without a record after: a closed stream, which
+// the buffer refuses, tells the two apart.
+TEST_F(KivPlugin, ExportsNothingWithoutAStreamOrARecord)
+{
+    auto open = boost::make_shared<Stowage::MemoryOutputStream>();
+    auto closed = boost::make_shared<Stowage::MemoryOutputStream>();
+    closed->SetOpen(false);
+    auto withoutRecord = boost::dynamic_pointer_cast<Stowage::IDataObject>(CreateDocument());
+    auto document = CreateDocument();
+    document->SetData(Record("(1);", {{"1", "a"}}));
+    auto tree = boost::dynamic_pointer_cast<Stowage::IDataObject>(document);
+
+    EXPECT_FALSE(Export(tree, boost::shared_ptr<Stowage::OutputStream>()));
+    EXPECT_FALSE(Export(boost::make_shared<OtherDocument>(), closed));
+    EXPECT_FALSE(Export(boost::shared_ptr<Stowage::IDataObject>(), closed));
+    EXPECT_FALSE(Export(withoutRecord, open));
+    EXPECT_EQ(open->GetWriteCount(), 0u);
+    EXPECT_THROW(Export(withoutRecord, closed), Bedrock::Exception);
+    EXPECT_TRUE(m_log.GetEntries().empty());
+}
+
+TEST_F(KivPlugin, ReportsTheWritersErrors)
+{
+    struct Case
+    {
+        const char* name;
+        boost::shared_ptr<Plx::KivData> record;
+        std::uint32_t id;
+    };
+
+    const Case cases[] = {
+        {"no Newick text", Record("", {{"1", "a"}}), kNoNewickText},
+        {"no leaf names", Record("(1);", {}), kNoLeafNames},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+        auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
+        auto document = CreateDocument();
+        document->SetData(c.record);
+        auto exporter = m_format->CreateExporter(stream, 0, nullptr);
+        ExpectReport(
+            [&]
+            {
+                exporter->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), log,
+                                 m_progress, 7);
+            },
+            log, L"Failed to export memory.nex: " + Message(c.id), "KivExporter");
+        EXPECT_EQ(stream->GetData(), "");
+    }
+}
+
+// A write that fails is reported, wherever it fails: in the first bytes, at the end, or in the
+// middle of a file longer than the stream buffer.
+TEST_F(KivPlugin, ReportsAFailedWrite)
+{
+    Table small = {{"1", "a"}, {"2", "b"}};
+    Table large;
+    for (int i = 0; i < 1000; ++i)
+        large.emplace(std::to_string(i), "leaf_" + std::to_string(i));
+
+    struct Case
+    {
+        const char* name;
+        const Table& table;
+        std::size_t room; // bytes accepted before the stream fails
+        bool fromEnd;     // `room` counts the bytes short of the whole file instead
+    };
+
+    const Case cases[] = {
+        {"nothing accepted", small, 0, false},
+        {"a few bytes accepted", small, 10, false},
+        {"all but the last byte", small, 1, true},
+        {"past the first buffer", large, 5000, false},
+        {"all but the last byte of a long file", large, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto record = Record("(1,2);", c.table);
+        auto whole = boost::make_shared<Stowage::MemoryOutputStream>();
+        ASSERT_TRUE(Export(record, whole));
+        const std::string& text = whole->GetData();
+        const std::size_t room = c.fromEnd ? text.size() - c.room : c.room;
+
+        Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+        auto stream = boost::make_shared<Stowage::MemoryOutputStream>(L"full.nex");
+        stream->FailWriteAfter(room);
+        auto document = CreateDocument();
+        document->SetData(record);
+        auto exporter = m_format->CreateExporter(stream, 0, nullptr);
+        ExpectReport(
+            [&]
+            {
+                exporter->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), log,
+                                 m_progress, 7);
+            },
+            log, L"Failed to export full.nex: " + Message(kWriteFailed), "KivExporter");
+        EXPECT_EQ(stream->GetData(), text.substr(0, room));
+    }
+}
+
+TEST_F(KivPlugin, WritesAFileThatJustFits)
+{
+    const auto record = Record("(1,2);", {{"1", "a"}, {"2", "b"}});
+    auto whole = boost::make_shared<Stowage::MemoryOutputStream>();
+    ASSERT_TRUE(Export(record, whole));
+    auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
+    stream->FailWriteAfter(whole->GetData().size());
+    EXPECT_TRUE(Export(record, stream));
+    EXPECT_EQ(stream->GetData(), whole->GetData());
+    EXPECT_TRUE(m_log.GetEntries().empty());
+}
+
+// One document, two faces, one shared ownership, on whichever side of the library it was made.
+TEST_F(KivPlugin, CastsDocumentsAcrossTheLibraryBoundary)
+{
+    auto tree = CreateDocument();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetData(), nullptr);
+    auto document = boost::dynamic_pointer_cast<Stowage::IDataObject>(tree);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetType(), L"KIV");
+    EXPECT_EQ(boost::dynamic_pointer_cast<IKivDataObject>(document), tree);
+    EXPECT_EQ(tree.use_count(), 2);
+
+    auto record = Record("(1);", {{"1", "a"}});
+    tree->SetData(record);
+    EXPECT_EQ(boost::dynamic_pointer_cast<IKivDataObject>(document)->GetData(), record);
+
+    EXPECT_EQ(boost::dynamic_pointer_cast<IKivDataObject>(
+                  boost::shared_ptr<Stowage::IDataObject>(boost::make_shared<OtherDocument>())),
+              nullptr);
+}
+
+// What one Read delivers, and the count it reports, whatever that is.
+class OneReadStream final : public Stowage::InputStream
+{
+public:
+    OneReadStream(std::string data, std::int32_t count) : m_data(std::move(data)), m_count(count) {}
+
+    bool IsOpen() const override { return true; }
+
+    std::int32_t Read(char* buffer, std::int32_t capacity, Bedrock::ILogContext& log,
+                      std::int32_t mode) override
+    {
+        ++reads;
+        this->capacity = capacity;
+        this->mode = mode;
+        auto* context = dynamic_cast<Bedrock::LogContext*>(&log);
+        level = context ? static_cast<int>(context->GetLevel()) : -1;
+        std::memcpy(buffer, m_data.data(),
+                    std::min(m_data.size(), static_cast<std::size_t>(std::max(capacity, 0))));
+        return m_count;
+    }
+
+    Bedrock::URI GetURI(bool) const override { return Bedrock::URI(L"memory", L"one-read"); }
+
+    int reads = 0;
+    std::int32_t capacity = 0;
+    std::int32_t mode = 0;
+    int level = 0;
+
+private:
+    std::string m_data;
+    std::int32_t m_count;
+};
+
+TEST_F(KivPlugin, RecognisesAFirstLineOfExactlyNexus)
+{
+    using namespace std::string_literals;
+
+    struct Case
+    {
+        const char* name;
+        std::string data;
+        std::int32_t count;
+        bool expected;
+    };
+
+    const std::string filled = "#NEXUS" + std::string(506, '\0');
+    const Case cases[] = {
+        {"upper case", "#NEXUS", 6, true},
+        {"lower case", "#nexus", 6, true},
+        {"mixed case", "#Nexus", 6, true},
+        {"cut at a NUL byte", "#NEXUS\0more"s, 11, true},
+        {"the whole buffer, NUL-padded", filled, 512, true},
+        {"more on the line", "#NEXUS\nBEGIN TREES;", 19, false},
+        {"a leading blank", " #NEXUS", 7, false},
+        {"fewer bytes than delivered", "#NEXUS", 5, false},
+        {"nothing read", "#NEXUS", 0, false},
+        {"a read error", "#NEXUS", -1, false},
+        {"a count past the buffer", filled, 513, false},
+        {"a count far past the buffer", filled, std::numeric_limits<std::int32_t>::max(), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto stream = boost::make_shared<OneReadStream>(c.data, c.count);
+        EXPECT_EQ(m_format->CheckContent(stream), c.expected);
+        EXPECT_EQ(stream->reads, 1);
+        EXPECT_EQ(stream->capacity, 512);
+        EXPECT_EQ(stream->mode, 113);
+        EXPECT_EQ(stream->level, static_cast<int>(Bedrock::ILogContext::kInfo));
+    }
+    EXPECT_FALSE(m_format->CheckContent({}));
+}
+
+TEST_F(KivPlugin, ChecksTheFirstLineOfAHostStream)
+{
+    EXPECT_TRUE(
+        m_format->CheckContent(boost::make_shared<Stowage::MemoryInputStream>(kReadExample)));
+    EXPECT_TRUE(m_format->CheckContent(
+        boost::make_shared<Stowage::MemoryInputStream>("#nexus\r\nBEGIN TREES;\r\n")));
+    EXPECT_FALSE(m_format->CheckContent(
+        boost::make_shared<Stowage::MemoryInputStream>("#NEXUS BEGIN TREES;\n")));
+    EXPECT_FALSE(m_format->CheckContent(boost::make_shared<Stowage::MemoryInputStream>("")));
+}
+
+// The message table lives as long as the library: loading registers its rows, closing it
+// withdraws them.
+TEST(KivPluginLibrary, AnswersItsMessagesWhileLoaded)
+{
+    const std::wstring noLeafNames = L"This tree doesn't have any leaf names.";
+    ASSERT_NE(Message(kNoLeafNames), noLeafNames) << "the table is registered without the library";
+    {
+        KivTest::PluginLibrary library(KIV_PLUGIN_PATH);
+        EXPECT_EQ(Message(kNoLeafNames), noLeafNames);
+        EXPECT_EQ(Message(kFormatName), L"KIV");
+        EXPECT_EQ(Message(kWriteFailed), L"Failed to write the file.");
+        for (std::uint32_t id = kFormatName; id <= kReadFailed; ++id)
+            EXPECT_EQ(Message(id).rfind(L"<no message", 0), std::wstring::npos) << std::hex << id;
+    }
+    EXPECT_NE(Message(kNoLeafNames), noLeafNames);
+    EXPECT_NE(Message(kFormatName), L"KIV");
+}
+
+} // namespace
