@@ -1,0 +1,230 @@
+#include "Tools/KivHost/HostCommands.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
+
+#include "Bedrock/Exception.h"
+#include "Bedrock/LogContext.h"
+#include "Bedrock/ProgressMonitor.h"
+#include "Bedrock/Text.h"
+#include "Bedrock/URI.h"
+#include "Plx/CTree.h"
+#include "Plx/KivDataModel.h"
+#include "Stowage/FileStreams.h"
+#include "Tools/KivHost/HostError.h"
+#include "Tools/KivHost/ProgressBar.h"
+#include "Tools/KivHost/ReplacementFile.h"
+#include "Tools/KivHost/TreeArt.h"
+
+namespace KivHost
+{
+
+namespace
+{
+
+using KivImportExport::IKivDataObject;
+
+// Standard output through stdio, in large writes; a failed write (a full disk, a closed pipe)
+// is a failed job.
+class StandardOutput final
+{
+public:
+    static constexpr std::size_t kChunk = 1 << 20;
+
+    ~StandardOutput() { std::fflush(stdout); }
+
+    void Write(const char* data, std::size_t size)
+    {
+        if (std::fwrite(data, 1, size, stdout) != size)
+            Fail();
+    }
+
+    void Write(const std::string& text) { Write(text.data(), text.size()); }
+
+    void Flush()
+    {
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            Fail();
+    }
+
+private:
+    [[noreturn]] static void Fail()
+    {
+        const int error = errno;
+        std::clearerr(stdout);
+        throw HostError(std::string("kivhost: cannot write to standard output: ") +
+                        std::strerror(error));
+    }
+};
+
+// What the plug-in logged as an error is its report; an exception that it raised without one
+// is reported by its own text.
+std::string Report(const Bedrock::LogContext& log, const Bedrock::Exception& exception)
+{
+    const auto& entries = log.GetEntries();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        if (entry->level <= Bedrock::ILogContext::kError)
+            return Bedrock::NarrowUtf8(entry->message);
+    return Bedrock::NarrowUtf8(exception.GetMessageText());
+}
+
+// A model holding an empty tree, for StoreToModel to set up.
+std::unique_ptr<Plx::KivDataModel> MakeModel()
+{
+    auto model = std::make_unique<Plx::KivDataModel>();
+    model->SetTree(std::make_unique<Plx::CTree>());
+    return model;
+}
+
+// StoreToModel raises without logging when the tree cannot be set up from the Newick text.
+void StoreToModel(IKivDataObject& document, Plx::KivDataModel& model,
+                  Plx::KivData::TranslateTable& table)
+{
+    try
+    {
+        document.StoreToModel(model, table);
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        throw HostError(Bedrock::NarrowUtf8(e.GetMessageText()));
+    }
+}
+
+} // namespace
+
+HostCommands::HostCommands(Stowage::Format& format) : m_format(format) {}
+
+bool HostCommands::Check(const std::vector<std::string>& files)
+{
+    StandardOutput out;
+    bool allNexus = true;
+    for (const std::string& file : files)
+    {
+        auto stream = boost::make_shared<Stowage::FileInputStream>(file);
+        if (!stream->IsOpen())
+        {
+            out.Flush();
+            std::fprintf(stderr, "kivhost: cannot open %s: %s\n", file.c_str(),
+                         std::strerror(stream->GetError()));
+            allNexus = false;
+            continue;
+        }
+        const bool nexus = m_format.CheckContent(stream);
+        out.Write(file + (nexus ? ": NEXUS\n" : ": not NEXUS\n"));
+        allNexus = allNexus && nexus;
+    }
+    out.Flush();
+    return allNexus;
+}
+
+void HostCommands::Dump(const std::string& file)
+{
+    const auto document = Import(file);
+    const boost::shared_ptr<Plx::KivData> record = document->GetData();
+    StandardOutput out;
+    out.Write(record->GetNewick());
+    std::string lines = "\n";
+    for (const auto& entry : record->GetTranslateTable())
+    {
+        lines += entry.first;
+        lines += '\t';
+        lines += entry.second;
+        lines += '\n';
+        if (lines.size() >= StandardOutput::kChunk)
+        {
+            out.Write(lines);
+            lines.clear();
+        }
+    }
+    out.Write(lines);
+    out.Flush();
+}
+
+void HostCommands::Show(const std::string& file)
+{
+    const auto document = Import(file);
+    const auto model = MakeModel();
+    Plx::KivData::TranslateTable table;
+    StoreToModel(*document, *model, table);
+    StandardOutput out;
+    out.Write(TreeArt(*model->GetTree(), table).Draw());
+    out.Flush();
+}
+
+void HostCommands::Convert(const std::string& in, const std::string& out, bool viaModel)
+{
+    const auto document = Import(in);
+    if (viaModel)
+    {
+        const auto model = MakeModel();
+        Plx::KivData::TranslateTable table;
+        StoreToModel(*document, *model, table);
+        const Plx::CTree& tree = *model->GetTree();
+        std::vector<std::string> names(tree.GetLeafCount());
+        for (const Plx::CTree::Node& node : tree.GetNodes())
+            if (node.leafIndex >= 0)
+                names[node.leafIndex] = TreeArt::LeafName(node, table);
+        document->LoadFromModel(*model, names);
+    }
+    Export(document, out);
+}
+
+boost::shared_ptr<IKivDataObject> HostCommands::Import(const std::string& file)
+{
+    auto stream = boost::make_shared<Stowage::FileInputStream>(file);
+    if (!stream->IsOpen())
+        throw HostError("kivhost: cannot open " + file + ": " + std::strerror(stream->GetError()));
+    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+    boost::shared_ptr<Stowage::IDataObject> document;
+    {
+        ProgressBar progress("Reading " + file);
+        try
+        {
+            document = m_format.CreateImporter(stream, 0, nullptr)->Import({}, log, progress, 0);
+        }
+        catch (const Bedrock::Exception& e)
+        {
+            throw HostError(Report(log, e));
+        }
+    }
+    const auto tree = boost::dynamic_pointer_cast<IKivDataObject>(document);
+    if (!tree || !tree->GetData())
+        throw HostError("kivhost: " + file + ": the plug-in gave no tree document");
+    return tree;
+}
+
+void HostCommands::Export(const boost::shared_ptr<IKivDataObject>& document,
+                          const std::string& file)
+{
+    ReplacementFile target(file);
+    // The stream names the file that the user asked for, so the plug-in's reports name it too.
+    auto stream = boost::make_shared<Stowage::FileOutputStream>(
+        target.GetWritePath(), Bedrock::URI::FromFilePath(Bedrock::WidenUtf8(file)));
+    if (!stream->IsOpen())
+        throw HostError("kivhost: cannot write " + file + ": " + std::strerror(stream->GetError()));
+    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+    Bedrock::NullProgressMonitor progress;
+    bool written = false;
+    try
+    {
+        written = m_format.CreateExporter(stream, 0, nullptr)
+                      ->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), log,
+                               progress, 0);
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        throw HostError(Report(log, e));
+    }
+    if (!written)
+        throw HostError("kivhost: " + file + ": the plug-in wrote nothing");
+    if (!stream->Close())
+        throw HostError("kivhost: cannot write " + file + ": " + std::strerror(stream->GetError()));
+    target.Commit();
+}
+
+} // namespace KivHost

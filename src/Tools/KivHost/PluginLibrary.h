@@ -1,0 +1,38 @@
+#pragma once
+// The plug-in library, loaded with dlopen for as long as the object lives, and its format.
+
+#include <memory>
+#include <string>
+
+#include "Stowage/Format.h"
+
+namespace KivHost
+{
+
+// Everything made by the plug-in (its format, importers, exporters and documents) must be
+// destroyed before this object, which unloads the library: declare it before them.
+class PluginLibrary final
+{
+public:
+    // Loads the library at `path`, shown as given in reports; throws HostError naming the path
+    // and dlerror() when it cannot be loaded.
+    explicit PluginLibrary(const std::string& path);
+    ~PluginLibrary();
+
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    // The format of LoadFormat(0). Throws HostError when the library has no LoadFormat or it
+    // gives no format.
+    std::unique_ptr<Stowage::Format> LoadFormat() const;
+
+    // The plug-in installed beside the running program: the folder of /proc/self/exe, then the
+    // plug-in folder relative to it.
+    static std::string DefaultPath();
+
+private:
+    std::string m_path;
+    void* m_handle = nullptr;
+};
+
+} // namespace KivHost

@@ -1,0 +1,84 @@
+#include "Tools/KivHost/ProgressBar.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include <unistd.h>
+
+namespace KivHost
+{
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kQuietTime = std::chrono::milliseconds(300);
+constexpr auto kRedrawTime = std::chrono::milliseconds(100);
+// Reports between two looks at the clock: the buffer reports every 4096 bytes.
+constexpr std::uint64_t kCheckBytes = 256 * 1024;
+constexpr int kBarWidth = 30;
+
+std::string Megabytes(std::uint64_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+    return text;
+}
+
+} // namespace
+
+ProgressBar::ProgressBar(std::string title)
+    : m_title(std::move(title)), m_enabled(isatty(STDERR_FILENO) == 1), m_start(Clock::now())
+{
+}
+
+ProgressBar::~ProgressBar()
+{
+    if (m_drawn)
+    {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+    }
+}
+
+void ProgressBar::ReportProgress(std::uint64_t done, std::uint64_t total)
+{
+    if (!m_enabled || done < m_nextCheck)
+        return;
+    m_nextCheck = done + kCheckBytes;
+    const Clock::time_point now = Clock::now();
+    if (now - m_start < kQuietTime || (m_drawn && now - m_lastDraw < kRedrawTime))
+        return;
+    m_lastDraw = now;
+    Draw(done, total);
+}
+
+void ProgressBar::Draw(std::uint64_t done, std::uint64_t total)
+{
+    std::string line = "\r";
+    line += m_title;
+    line += ' ';
+    if (total > 0)
+    {
+        const std::uint64_t shown = done < total ? done : total;
+        const int filled = static_cast<int>(shown * kBarWidth / total);
+        line += '[';
+        line.append(filled, '#');
+        line.append(kBarWidth - filled, ' ');
+        line += "] ";
+        line += std::to_string(shown * 100 / total);
+        line += "%  " + Megabytes(shown) + " / " + Megabytes(total);
+    }
+    else
+    {
+        line += Megabytes(done);
+    }
+    line += "\033[K";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    m_drawn = true;
+}
+
+} // namespace KivHost

@@ -1,0 +1,109 @@
+#include "Tools/KivHost/ReplacementFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Tools/KivHost/HostError.h"
+
+namespace KivHost
+{
+
+namespace
+{
+
+[[noreturn]] void Fail(const std::string& target, int error)
+{
+    throw HostError("kivhost: cannot write " + target + ": " + std::strerror(error));
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The permissions that a newly created file gets; umask can only be read by setting it.
+mode_t NewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), m_finalPath(target)
+{
+    struct stat info;
+    mode_t mode = NewFileMode();
+    if (::stat(target.c_str(), &info) == 0)
+    {
+        if (S_ISDIR(info.st_mode))
+            Fail(m_target, EISDIR);
+        if (!S_ISREG(info.st_mode))
+        {
+            m_writePath = target;
+            return;
+        }
+        // Replace the file that a link points to, not the link, and keep the file's permissions.
+        mode = info.st_mode & 07777;
+        struct stat linkInfo;
+        if (::lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
+        {
+            char* resolved = ::realpath(target.c_str(), nullptr);
+            if (!resolved)
+                Fail(m_target, errno);
+            m_finalPath = resolved;
+            std::free(resolved);
+        }
+    }
+    const std::string pattern = FolderOf(m_finalPath) + "/." + NameOf(m_finalPath) + ".XXXXXX";
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        Fail(m_target, errno);
+    m_writePath = path.data();
+    m_temporary = true;
+    const bool modeSet = ::fchmod(fd, mode) == 0;
+    const int modeError = errno;
+    ::close(fd);
+    if (!modeSet)
+    {
+        ::unlink(m_writePath.c_str());
+        m_temporary = false;
+        Fail(m_target, modeError);
+    }
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    if (m_temporary)
+        ::unlink(m_writePath.c_str());
+}
+
+void ReplacementFile::Commit()
+{
+    if (!m_temporary)
+        return;
+    if (::rename(m_writePath.c_str(), m_finalPath.c_str()) != 0)
+        Fail(m_target, errno);
+    m_temporary = false;
+}
+
+} // namespace KivHost

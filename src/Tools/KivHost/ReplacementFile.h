@@ -1,0 +1,39 @@
+#pragma once
+// A new file that takes the place of another only once it is completely written.
+
+#include <string>
+
+namespace KivHost
+{
+
+// Makes a temporary file in the target's folder, so that Commit can rename it over the target
+// in one step: a reader of the target sees either the old file or the new one, never part of
+// one. Until Commit, the target is untouched, and the temporary file is removed when the object
+// is destroyed. A target that exists but is no regular file (a terminal, /dev/null, a pipe) is
+// written directly instead: there is nothing to keep and nothing can be renamed over it.
+class ReplacementFile final
+{
+public:
+    // `target` is the path as the user gave it; reports name it so. Throws HostError when no
+    // file can be made beside it.
+    explicit ReplacementFile(const std::string& target);
+    ~ReplacementFile();
+
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // The file to write: the temporary file, or the target itself when it is written directly.
+    const std::string& GetWritePath() const { return m_writePath; }
+
+    // Puts the written file in the target's place; throws HostError when that fails, and the
+    // target is left as it was.
+    void Commit();
+
+private:
+    std::string m_target;
+    std::string m_finalPath; // the target, or the file that a symbolic link target points to
+    std::string m_writePath;
+    bool m_temporary = false;
+};
+
+} // namespace KivHost

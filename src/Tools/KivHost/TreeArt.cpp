@@ -1,0 +1,166 @@
+#include "Tools/KivHost/TreeArt.h"
+
+#include <vector>
+
+namespace KivHost
+{
+
+namespace
+{
+
+constexpr std::size_t kMaxTextBytes = 100;
+
+// Printable, and short enough for one line of a terminal; a cut never splits a UTF-8 sequence.
+std::string Printable(std::string_view text)
+{
+    bool cut = false;
+    if (text.size() > kMaxTextBytes)
+    {
+        std::size_t end = kMaxTextBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        text = text.substr(0, end);
+        cut = true;
+    }
+    std::string shown(text);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    if (cut)
+        shown += "…";
+    return shown;
+}
+
+std::string LengthText(const Plx::CTree::Node& node)
+{
+    return node.hasBranchLength ? " :" + Printable(node.branchLength) : std::string();
+}
+
+} // namespace
+
+TreeArt::TreeArt(const Plx::CTree& tree, const Plx::KivData::TranslateTable& table)
+    : m_tree(tree), m_table(table)
+{
+}
+
+std::string TreeArt::LeafName(const Plx::CTree::Node& leaf,
+                              const Plx::KivData::TranslateTable& table)
+{
+    const std::string label(leaf.label);
+    const auto entry = table.find(label);
+    return entry != table.end() ? entry->second : label;
+}
+
+std::int32_t TreeArt::DrawnDepth() const
+{
+    // Nodes at each depth, parents coming before their children; nothing below kMaxDepth counts.
+    const std::size_t count = m_tree.GetNodeCount();
+    std::vector<std::int32_t> depth(count, 0);
+    std::vector<std::size_t> perDepth(kMaxDepth + 2, 0);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::int32_t parent = m_tree.GetNode(static_cast<std::int32_t>(i)).parent;
+        depth[i] = parent < 0 ? 0 : depth[parent] + 1;
+        if (depth[i] <= kMaxDepth)
+            ++perDepth[depth[i]];
+    }
+    std::size_t lines = perDepth[0];
+    std::int32_t drawn = 0;
+    while (drawn < kMaxDepth && perDepth[drawn + 1] > 0 && lines + perDepth[drawn + 1] <= kMaxLines)
+        lines += perDepth[++drawn];
+    // Even when the root's children alone overflow, they are drawn, up to the line limit.
+    return drawn == 0 && perDepth[1] > 0 ? 1 : drawn;
+}
+
+std::string TreeArt::NodeText(const Plx::CTree::Node& node, bool collapsed,
+                              std::size_t& leaves) const
+{
+    if (node.children.empty())
+    {
+        leaves = 1;
+        return "─ " + Printable(LeafName(node, m_table)) + LengthText(node);
+    }
+    std::string text = node.label.empty() ? "┐" : "┐ " + Printable(node.label);
+    if (collapsed)
+    {
+        // A subtree is a run of the text, so its leaves are numbered without gaps: the first
+        // and last leaf are found at the ends of its leftmost and rightmost paths.
+        Plx::CTree::Node first = node;
+        while (!first.children.empty())
+            first = m_tree.GetNode(first.children.front());
+        Plx::CTree::Node last = node;
+        while (!last.children.empty())
+            last = m_tree.GetNode(last.children.back());
+        leaves = static_cast<std::size_t>(last.leafIndex - first.leafIndex + 1);
+        text = "┄ " + std::to_string(leaves) + " leaves: " + Printable(LeafName(first, m_table)) +
+               " … " + Printable(LeafName(last, m_table));
+        if (!node.label.empty())
+            text += " [" + Printable(node.label) + "]";
+    }
+    else
+    {
+        leaves = 0;
+    }
+    return text + LengthText(node);
+}
+
+std::string TreeArt::Draw() const
+{
+    const std::size_t leafCount = m_tree.GetLeafCount();
+    std::string out = std::to_string(leafCount) + (leafCount == 1 ? " leaf\n" : " leaves\n");
+    if (m_tree.IsEmpty())
+        return out;
+
+    const std::int32_t drawnDepth = DrawnDepth();
+    std::size_t shownLeaves = 0;
+    std::size_t leaves = 0;
+    const std::int32_t root = m_tree.GetRoot();
+    const Plx::CTree::Node rootNode = m_tree.GetNode(root);
+    // The root has no branch to draw: its line is the node alone.
+    out += NodeText(rootNode, false, leaves) + '\n';
+    shownLeaves += leaves;
+    std::size_t lines = 1;
+
+    struct Frame
+    {
+        std::int32_t node;
+        std::size_t nextChild;
+    };
+
+    std::vector<Frame> stack;
+    // isLast[d - 1]: whether the node drawn last at depth d is the last child of its parent.
+    std::vector<bool> isLast;
+    if (!rootNode.children.empty())
+        stack.push_back({root, 0});
+    while (!stack.empty() && lines < kMaxLines)
+    {
+        const Plx::CTree::Node parent = m_tree.GetNode(stack.back().node);
+        if (stack.back().nextChild == parent.children.size())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const std::int32_t index = parent.children[stack.back().nextChild++];
+        const std::size_t depth = stack.size();
+        isLast.resize(depth);
+        isLast[depth - 1] = stack.back().nextChild == parent.children.size();
+
+        for (std::size_t level = 0; level + 1 < depth; ++level)
+            out += isLast[level] ? "  " : "│ ";
+        out += isLast[depth - 1] ? "└─" : "├─";
+        const Plx::CTree::Node node = m_tree.GetNode(index);
+        const bool descend =
+            !node.children.empty() && static_cast<std::int32_t>(depth) < drawnDepth;
+        out += NodeText(node, !node.children.empty() && !descend, leaves);
+        out += '\n';
+        shownLeaves += leaves;
+        ++lines;
+        if (descend)
+            stack.push_back({index, 0});
+    }
+    if (shownLeaves < leafCount)
+        out += "… and " + std::to_string(leafCount - shownLeaves) + " more leaves\n";
+    return out;
+}
+
+} // namespace KivHost
