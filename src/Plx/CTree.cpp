@@ -1,5 +1,6 @@
 #include "Plx/CTree.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -17,21 +18,44 @@ constexpr std::int16_t kFailed = 1;
 constexpr std::size_t kMaxTextLength =
     static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 1;
 
+// Byte classes, looked up rather than tested, since every byte of a text passes through here.
+enum : std::uint8_t
+{
+    kWord = 0,        // part of an unquoted label or a branch length
+    kBlank = 1,       // space, tab, line feed, vertical tab, form feed, carriage return
+    kPunctuation = 2, // ( ) [ ] ' : ; ,
+    kEnd = 3,         // the terminating NUL
+};
+
+struct ByteClasses
+{
+    std::uint8_t of[256] = {};
+
+    constexpr ByteClasses()
+    {
+        for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+            of[c] = kBlank;
+        for (unsigned char c : {'(', ')', '[', ']', '\'', ':', ';', ','})
+            of[c] = kPunctuation;
+        of[0] = kEnd;
+    }
+};
+
+constexpr ByteClasses kClasses;
+
+std::uint8_t ClassOf(char c)
+{
+    return kClasses.of[static_cast<unsigned char>(c)];
+}
+
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return ClassOf(c) == kBlank;
 }
 
-bool IsPunctuation(char c)
-{
-    return c == '(' || c == ')' || c == '[' || c == ']' || c == '\'' || c == ':' || c == ';' ||
-           c == ',';
-}
-
-// A byte of an unquoted label or of a branch length; the terminating NUL is not one.
 bool IsWordByte(char c)
 {
-    return c != '\0' && !IsBlank(c) && !IsPunctuation(c);
+    return ClassOf(c) == kWord;
 }
 
 bool NeedsQuotes(std::string_view label)
@@ -58,16 +82,14 @@ bool SkipFiller(const char*& p)
     }
 }
 
-// Reads a label, quoted or unquoted, or none, and appends its bytes to `text`; false when a
-// quoted label is not closed.
-bool ReadLabel(const char*& p, std::string& text)
+// Reads a label, quoted or unquoted, or none, and copies its bytes to `out`, which has room for
+// them; false when a quoted label is not closed.
+bool ReadLabel(const char*& p, char*& out)
 {
     if (*p != '\'')
     {
-        const char* start = p;
         while (IsWordByte(*p))
-            ++p;
-        text.append(start, p);
+            *out++ = *p++;
         return true;
     }
     ++p;
@@ -76,13 +98,13 @@ bool ReadLabel(const char*& p, std::string& text)
         const char* quote = std::strchr(p, '\'');
         if (!quote)
             return false;
-        text.append(p, quote);
+        out = std::copy(p, quote, out);
         if (quote[1] != '\'')
         {
             p = quote + 1;
             return true;
         }
-        text += '\'';
+        *out++ = '\'';
         p = quote + 2;
     }
 }
@@ -125,58 +147,82 @@ struct TextCounts
     std::size_t opens = 0;
     std::size_t closes = 0;
     std::size_t commas = 0;
-    std::size_t wordBytes = 0; // an upper bound of the bytes that labels and lengths hold
+    std::size_t wordBytes = 0; // at least the bytes that the labels and lengths hold
     bool closed = true;        // no comment or quoted label left open
 };
 
+// The first pass's view of a byte: the four it counts, and the three that need a closer look.
+enum : std::uint8_t
+{
+    kScanWord,
+    kScanOpen,
+    kScanClose,
+    kScanComma,
+    kScanOther, // blanks and the other punctuation
+    kScanStop,  // NUL, "[" and "'"
+};
+
+struct ScanClasses
+{
+    std::uint8_t of[256] = {};
+
+    constexpr ScanClasses()
+    {
+        for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r', ')', ']', ':', ';'})
+            of[c] = kScanOther;
+        of[static_cast<unsigned char>('(')] = kScanOpen;
+        of[static_cast<unsigned char>(')')] = kScanClose;
+        of[static_cast<unsigned char>(',')] = kScanComma;
+        for (unsigned char c : {'\0', '[', '\''})
+            of[c] = kScanStop;
+    }
+};
+
+constexpr ScanClasses kScanClasses;
+
+// What each class adds to the two sums of CountText: word bytes in the low half of the first and
+// commas in its high half, "(" in the low half of the second and ")" in its high half. Texts are
+// shorter than 2^31 bytes, so no half overflows.
+struct ScanIncrement
+{
+    std::uint64_t wordsAndCommas;
+    std::uint64_t opensAndCloses;
+};
+
+constexpr std::uint64_t kHigh = std::uint64_t{1} << 32;
+constexpr ScanIncrement kScanIncrements[] = {{1, 0}, {0, 1}, {0, kHigh}, {kHigh, 0}, {0, 0}};
+
 TextCounts CountText(const char* p)
 {
-    TextCounts counts;
+    // Two sums in registers and no branch per byte: the bytes of a text change class too often
+    // to predict, and four separate counters would not all stay in registers.
+    std::uint64_t wordsAndCommas = 0;
+    std::uint64_t opensAndCloses = 0;
+    auto result = [&](bool closed)
+    {
+        return TextCounts{opensAndCloses & (kHigh - 1), opensAndCloses >> 32, wordsAndCommas >> 32,
+                          wordsAndCommas & (kHigh - 1), closed};
+    };
     for (;;)
     {
-        switch (*p)
+        const std::uint8_t scan = kScanClasses.of[static_cast<unsigned char>(*p)];
+        if (scan != kScanStop)
         {
-        case '\0':
-            return counts;
-        case '(':
-            ++counts.opens;
+            wordsAndCommas += kScanIncrements[scan].wordsAndCommas;
+            opensAndCloses += kScanIncrements[scan].opensAndCloses;
             ++p;
-            break;
-        case ')':
-            ++counts.closes;
-            ++p;
-            break;
-        case ',':
-            ++counts.commas;
-            ++p;
-            break;
-        case '[':
-            p = std::strchr(p + 1, ']');
-            if (!p)
-            {
-                counts.closed = false;
-                return counts;
-            }
-            ++p;
-            break;
-        case '\'':
-        {
-            const char* quote = std::strchr(p + 1, '\'');
-            if (!quote)
-            {
-                counts.closed = false;
-                return counts;
-            }
-            counts.wordBytes += static_cast<std::size_t>(quote - p - 1);
-            p = quote + 1;
-            break;
+            continue;
         }
-        default:
-            if (IsWordByte(*p))
-                ++counts.wordBytes;
-            ++p;
-            break;
-        }
+        if (*p == '\0')
+            return result(true);
+        const char* close = std::strchr(p + 1, *p == '[' ? ']' : '\'');
+        if (!close)
+            return result(false);
+        // Both quotes count too: a doubled quote inside a label is read as two segments here
+        // and copied as one byte by the parser.
+        if (*p == '\'')
+            wordsAndCommas += static_cast<std::uint64_t>(close - p + 1);
+        p = close + 1;
     }
 }
 
@@ -231,9 +277,11 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
     // Everything is built aside and swapped in at the end, so a failure leaves the tree as it was.
     CTree built;
     built.m_nodes.reserve(nodeCount);
-    built.m_text.reserve(counts.wordBytes);
+    built.m_text.resize(counts.wordBytes);
     std::vector<NodeRecord>& nodes = built.m_nodes;
-    std::string& text = built.m_text;
+    char* const text = built.m_text.data();
+    char* out = text; // labels and lengths take no more room than the first pass counted
+    auto offset = [text, &out]() { return static_cast<std::uint32_t>(out - text); };
 
     // The innermost "(" not yet closed; its parent link leads out, so no stack is needed.
     std::int32_t open = -1;
@@ -245,7 +293,7 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
         if (!SkipFiller(p))
             return kFailed;
         const std::int32_t index = static_cast<std::int32_t>(nodes.size());
-        nodes.push_back(NodeRecord{open, -1, static_cast<std::uint32_t>(text.size()), 0, 0});
+        nodes.push_back(NodeRecord{open, -1, offset(), 0, 0});
         if (*p == '(')
         {
             ++p;
@@ -261,10 +309,10 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
         for (;;)
         {
             NodeRecord& record = nodes[static_cast<std::size_t>(done)];
-            record.textStart = static_cast<std::uint32_t>(text.size());
-            if (!ReadLabel(p, text))
+            record.textStart = offset();
+            if (!ReadLabel(p, out))
                 return kFailed;
-            record.labelLength = static_cast<std::uint32_t>(text.size() - record.textStart);
+            record.labelLength = offset() - record.textStart;
             if (!SkipFiller(p))
                 return kFailed;
             if (*p == ':')
@@ -277,7 +325,7 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
                     ++p;
                 if (!IsNumber(start, p))
                     return kFailed;
-                text.append(start, p);
+                out = std::copy(start, p, out);
                 record.lengthLength = static_cast<std::uint32_t>(p - start);
                 if (!SkipFiller(p))
                     return kFailed;
@@ -307,6 +355,7 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
     }
     if (leaves != count)
         return kFailed;
+    built.m_text.resize(offset());
 
     // Children by parent, in text order: count them, take the running sums as cursors, place each
     // child at its parent's cursor, then shift the cursors back to starts.
