@@ -73,6 +73,14 @@ std::wstring Message(std::uint32_t id)
     return Bedrock::StringLoader::Instance().GetString(id);
 }
 
+std::uint64_t Hash(const std::string& bytes)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : bytes)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
+
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -91,9 +99,10 @@ struct Imported
 
 // Imports `bytes` named memory.nex. A failure must be the importer's one logged report of one of
 // the reader's errors; anything else leaves as a finding.
-Imported Import(const std::string& bytes)
+Imported Import(const std::string& bytes, std::size_t failReadAfter = std::string::npos)
 {
     auto stream = boost::make_shared<Stowage::MemoryInputStream>(bytes);
+    stream->FailReadAfter(failReadAfter);
     auto importer = Format().CreateImporter(stream, 0, nullptr);
     Require(importer != nullptr, "no importer");
     Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
@@ -119,9 +128,11 @@ Imported Import(const std::string& bytes)
                 "the import report was logged wrongly");
         bool known = false;
         using namespace KivImportExport;
+        // A read error only where the stream was told to fail.
         for (std::uint32_t id :
-             {kNoTreesBlock, kNoTranslateEntries, kTreesBlockNotClosed, kNoNewickTree})
-            known = known || result.error == L"Failed to import memory.nex: " + Message(id);
+             {kNoTreesBlock, kNoTranslateEntries, kTreesBlockNotClosed, kNoNewickTree, kReadFailed})
+            if (id != kReadFailed || failReadAfter != std::string::npos)
+                known = known || result.error == L"Failed to import memory.nex: " + Message(id);
         Require(known,
                 "not an import report of one of the reader's errors: " + std::string(e.what()));
     }
@@ -141,6 +152,35 @@ std::string Export(const boost::shared_ptr<IKivDataObject>& document)
     Require(written, "the export of a record with text and entries wrote nothing");
     Require(log.GetEntries().empty(), "a successful export logged");
     return stream->GetData();
+}
+
+// Exports `document` to a stream that takes only `count` of the bytes of `text`, its whole
+// written form: the write error report, logged once, and only the start of the text written.
+void ExportToFullStream(const boost::shared_ptr<IKivDataObject>& document, const std::string& text,
+                        std::size_t count)
+{
+    auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
+    stream->FailWriteAfter(count);
+    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+    Bedrock::NullProgressMonitor progress;
+    try
+    {
+        Format()
+            .CreateExporter(stream, 0, nullptr)
+            ->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), log, progress, 7);
+        throw CheckFailed("a failed write was reported as saved");
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        Require(std::wstring(e.GetMessageText()) ==
+                    L"Failed to export memory.nex: " + Message(KivImportExport::kWriteFailed),
+                "not the write error report: " + std::string(e.what()));
+    }
+    Require(log.GetEntries().size() == 1 && log.GetEntries()[0].sourceName == "KivExporter",
+            "the write error was not logged exactly once");
+    const std::string& data = stream->GetData();
+    Require(data.size() <= count && text.compare(0, data.size(), data) == 0,
+            "a failed export wrote something other than the start of the file");
 }
 
 // The writer's form of a leaf name: quotes dropped, then quoted when it holds an underscore, or
@@ -222,6 +262,12 @@ void CheckPluginImport(const std::uint8_t* data, std::size_t size)
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     Require(CheckContent(bytes) == LooksLikeNexus(bytes), "wrong content check answer");
 
+    // The reader reads to the end, so a read error anywhere is reported as one.
+    const std::size_t failAfter = Hash(bytes) % (bytes.size() + 1);
+    Require(Import(bytes, failAfter).error ==
+                L"Failed to import memory.nex: " + Message(KivImportExport::kReadFailed),
+            "a read error did not give the read error report");
+
     const Imported imported = Import(bytes);
     if (!imported.document)
         return;
@@ -268,6 +314,7 @@ void CheckRoundTrip(const std::uint8_t* data, std::size_t size)
     const std::string written = Export(first.document);
     Require(written == WrittenForm(record), "the export is not the written form");
     Require(CheckContent(written), "the content check refused a written file");
+    ExportToFullStream(first.document, written, Hash(written) % written.size());
 
     const Imported second = Import(written);
     if (!KeepsRecord(record))

@@ -1,8 +1,11 @@
 // Faults of the host's streams through the plug-in module loaded with dlopen: a read error after
-// N bytes, short reads, a write error after N bytes, and stream buffers whose constructor raises.
-// N walks over every 4096-byte buffer boundary of the file, the reader's 64 KiB chunks and the
-// end of the file.
+// N bytes, short reads, a write error after N bytes, and stream buffers whose constructor raises;
+// and kivhost convert on a disk that fills up. N walks over every 4096-byte buffer boundary of
+// the file, the reader's 64 KiB chunks and the end of the file.
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +14,10 @@
 #include <boost/pointer_cast.hpp>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Bedrock/Exception.h"
 #include "Bedrock/LogContext.h"
@@ -263,5 +270,80 @@ TEST_F(StreamFault, StreamBufferThatRaisesPassesUnreported)
     EXPECT_TRUE(exported.log.empty());
     EXPECT_TRUE(output->GetData().empty());
 }
+
+#ifdef KIV_HOST_PATH
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs `kivhost convert in out` with every file it writes limited to `limit` bytes, as on a disk
+// that fills up: RLIMIT_FSIZE with SIGXFSZ ignored makes a write past the limit fail with EFBIG.
+// Gives the exit status; `errors` receives what it wrote to standard error.
+int ConvertOnFullDisk(const std::string& in, const std::string& out, rlim_t limit,
+                      std::string& errors)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const rlimit fileSize{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+        signal(SIGXFSZ, SIG_IGN);
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        execl(KIV_HOST_PATH, "kivhost", "convert", in.c_str(), out.c_str(), nullptr);
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    errors.clear();
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        errors.append(buffer, static_cast<std::size_t>(got));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(HostConvert, FullDiskLeavesAnExistingOutputUntouched)
+{
+    char folderTemplate[] = "/tmp/kiv-convert-XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    const std::filesystem::path folder = folderTemplate;
+    const std::string in = (folder / "in.nex").string();
+    const std::string out = (folder / "out.nex").string();
+    std::ofstream(in, std::ios::binary) << LargeFile();
+    const std::string kept = "#NEXUS\n[the user's file, which must survive]\n";
+
+    std::string errors;
+    ASSERT_EQ(ConvertOnFullDisk(in, (folder / "full.nex").string(), RLIM_INFINITY, errors), 0)
+        << errors;
+    const std::size_t size = std::filesystem::file_size(folder / "full.nex");
+    std::filesystem::remove(folder / "full.nex");
+
+    for (std::size_t limit : Boundaries(size - 1))
+    {
+        SCOPED_TRACE("a disk that takes " + std::to_string(limit) + " of " + std::to_string(size));
+        std::ofstream(out, std::ios::binary | std::ios::trunc) << kept;
+        EXPECT_EQ(ConvertOnFullDisk(in, out, limit, errors), 1);
+        EXPECT_EQ(errors, "Failed to export " + out + ": Failed to write the file.\n");
+        EXPECT_EQ(ReadFile(out), kept);
+        // Nothing is left beside it: the temporary file went with the failure.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                                std::filesystem::directory_iterator()),
+                  2);
+    }
+    EXPECT_EQ(ConvertOnFullDisk(in, out, size, errors), 0) << errors;
+    EXPECT_EQ(std::filesystem::file_size(out), size);
+    std::filesystem::remove_all(folder);
+}
+
+#endif
 
 } // namespace
