@@ -189,6 +189,16 @@ TEST_F(KivPlugin, ImportsAFileAndExportsItAgain)
     EXPECT_TRUE(m_log.GetEntries().empty());
 }
 
+TEST_F(KivPlugin, ImportsIntoANewDocumentWhateverTheHostOffers)
+{
+    auto offered = boost::make_shared<OtherDocument>();
+    auto importer = m_format->CreateImporter(
+        boost::make_shared<Stowage::MemoryInputStream>(kReadExample), 0, nullptr);
+    auto document = importer->Import(offered, m_log, m_progress, 7);
+    EXPECT_NE(boost::dynamic_pointer_cast<IKivDataObject>(document), nullptr);
+    EXPECT_EQ(offered.use_count(), 1);
+}
+
 TEST_F(KivPlugin, ReportsTheReadersErrors)
 {
     struct Case
