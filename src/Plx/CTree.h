@@ -133,7 +133,8 @@ public:
     // Parses one Newick tree (conventions above) and binds leaf i, in text order, to labels[i].
     // Returns 0 on success; non-zero, with the tree unchanged, when the text is malformed, when
     // its number of leaves differs from `count`, or when `newick`, `labels` or one of the first
-    // `count` labels is null or `count` is negative. Texts of 2 GiB or more are refused.
+    // `count` labels is null or `count` is negative. Texts of 2^31 - 1 bytes or more are refused,
+    // since nodes and texts are indexed with 32 bits.
     // Iterative: any depth, time linear in the text.
     virtual std::int16_t SetupFromNewick(const char* newick, char** labels, std::int32_t count);
 
