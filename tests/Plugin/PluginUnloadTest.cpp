@@ -15,21 +15,22 @@
 #include "ImportExport/KivImportExport/KivMessages.h"
 #include "Stowage/Format.h"
 #include "Stowage/MemoryStreams.h"
+#include "Support/PluginLibrary.h"
 
 namespace
 {
 
 TEST(PluginUnload, ClosingTheModuleUnmapsIt)
 {
-    if (dlopen(KIV_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD))
-        GTEST_SKIP() << "another test of this process holds the module open";
-    void* handle = dlopen(KIV_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle, nullptr) << dlerror();
+    if (void* open = dlopen(KIV_PLUGIN_PATH, RTLD_NOW | RTLD_NOLOAD))
     {
+        dlclose(open);
+        GTEST_SKIP() << "another test of this process holds the module open";
+    }
+    {
+        KivTest::PluginLibrary library(KIV_PLUGIN_PATH);
         using LoadFormatFn = Stowage::Format* (*)(std::int32_t);
-        auto load = reinterpret_cast<LoadFormatFn>(dlsym(handle, "LoadFormat"));
-        ASSERT_NE(load, nullptr);
-        std::unique_ptr<Stowage::Format> format(load(0));
+        std::unique_ptr<Stowage::Format> format(library.Function<LoadFormatFn>("LoadFormat")(0));
         Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
         Bedrock::NullProgressMonitor progress;
         auto input = boost::make_shared<Stowage::MemoryInputStream>(
@@ -40,7 +41,6 @@ TEST(PluginUnload, ClosingTheModuleUnmapsIt)
         auto output = boost::make_shared<Stowage::MemoryOutputStream>();
         EXPECT_TRUE(format->CreateExporter(output, 0, nullptr)->Export(document, log, progress, 0));
     }
-    ASSERT_EQ(dlclose(handle), 0) << dlerror();
 
     // A module that cannot be unloaded (one with a process-wide unique symbol, which the loader
     // pins) would still be found here, with its messages still registered.

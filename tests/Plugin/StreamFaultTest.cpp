@@ -12,7 +12,6 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -25,6 +24,7 @@
 #include "ImportExport/KivImportExport/IKivDataObject.h"
 #include "Stowage/Format.h"
 #include "Stowage/MemoryStreams.h"
+#include "Support/PluginLibrary.h"
 
 namespace
 {
@@ -71,22 +71,16 @@ class StreamFault : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_handle = dlopen(KIV_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(s_handle, nullptr) << dlerror();
+        s_library = std::make_unique<KivTest::PluginLibrary>(KIV_PLUGIN_PATH);
         using LoadFormatFn = Stowage::Format* (*)(std::int32_t);
-        auto load = reinterpret_cast<LoadFormatFn>(dlsym(s_handle, "LoadFormat"));
-        ASSERT_NE(load, nullptr);
-        s_format = load(0);
+        s_format.reset(s_library->Function<LoadFormatFn>("LoadFormat")(0));
         ASSERT_NE(s_format, nullptr);
     }
 
     static void TearDownTestSuite()
     {
-        delete s_format;
-        s_format = nullptr;
-        if (s_handle)
-            dlclose(s_handle);
-        s_handle = nullptr;
+        s_format.reset();
+        s_library.reset();
     }
 
     // The import of `stream`: the document, or the one report that was raised and logged.
@@ -173,8 +167,8 @@ protected:
         return imported.document;
     }
 
-    static inline void* s_handle = nullptr;
-    static inline Stowage::Format* s_format = nullptr;
+    static inline std::unique_ptr<KivTest::PluginLibrary> s_library;
+    static inline std::unique_ptr<Stowage::Format> s_format;
 };
 
 TEST_F(StreamFault, ReadErrorAfterAnyCountGivesTheReadReport)
