@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace KivHost
@@ -18,7 +19,7 @@ constexpr auto kQuietTime = std::chrono::milliseconds(300);
 constexpr auto kRedrawTime = std::chrono::milliseconds(100);
 // Reports between two looks at the clock: the buffer reports every 4096 bytes.
 constexpr std::uint64_t kCheckBytes = 256 * 1024;
-constexpr int kBarWidth = 30;
+constexpr std::size_t kMaxBarWidth = 30;
 
 std::string Megabytes(std::uint64_t bytes)
 {
@@ -57,17 +58,26 @@ void ProgressBar::ReportProgress(std::uint64_t done, std::uint64_t total)
 
 void ProgressBar::Draw(std::uint64_t done, std::uint64_t total)
 {
-    std::string line = "\r";
-    line += m_title;
-    line += ' ';
+    // A line that wraps could not be wiped with a carriage return: the bar and the title give
+    // way to the numbers on a narrow terminal.
+    winsize size{};
+    const std::size_t columns =
+        ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    std::string line;
     if (total > 0)
     {
         const std::uint64_t shown = done < total ? done : total;
-        const int filled = static_cast<int>(shown * kBarWidth / total);
-        line += '[';
-        line.append(filled, '#');
-        line.append(kBarWidth - filled, ' ');
-        line += "] ";
+        const std::size_t barWidth = columns >= kMaxBarWidth + 40 ? kMaxBarWidth
+                                     : columns >= 50              ? columns - 40
+                                                                  : 0;
+        if (barWidth > 0)
+        {
+            const std::size_t filled = static_cast<std::size_t>(shown * barWidth / total);
+            line += '[';
+            line.append(filled, '#');
+            line.append(barWidth - filled, ' ');
+            line += "] ";
+        }
         line += std::to_string(shown * 100 / total);
         line += "%  " + Megabytes(shown) + " / " + Megabytes(total);
     }
@@ -75,7 +85,11 @@ void ProgressBar::Draw(std::uint64_t done, std::uint64_t total)
     {
         line += Megabytes(done);
     }
-    line += "\033[K";
+    std::string title = m_title;
+    const std::size_t room = columns > line.size() + 2 ? columns - line.size() - 2 : 0;
+    if (title.size() > room)
+        title = room > 3 ? "..." + title.substr(title.size() - (room - 3)) : std::string();
+    line = "\r" + title + (title.empty() ? "" : " ") + line + "\033[K";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     m_drawn = true;

@@ -106,23 +106,30 @@ int main(int argc, char** argv)
         app.add_option("--plugin", options.plugin,
                        "The plug-in library to load (default: the one installed beside kivhost)")
             ->type_name("PATH");
+        app.footer("Examples:\n"
+                   "  kivhost show examples/primates.nex\n"
+                   "  kivhost dump tree.nex > record.txt\n"
+                   "  kivhost check *.nex\n"
+                   "  kivhost convert --via-model in.nex out.nex\n\n"
+                   "Exit status: 0 done, 1 the job failed (one line on standard error), 2 wrong "
+                   "usage.\n");
         app.require_subcommand(1);
         // --plugin may also follow the subcommand.
         app.fallthrough();
 
         CLI::App* check = app.add_subcommand("check", "Tell for each FILE whether it is NEXUS");
-        check->add_option("FILE", options.files, "Files to check")->required();
+        check->add_option("FILE", options.files, "Files to check")->required()->type_name("");
         CLI::App* dump = app.add_subcommand(
             "dump", "Print the tree record exactly: Newick text, then label<TAB>name lines");
-        dump->add_option("FILE", options.in, "NEXUS file")->required();
+        dump->add_option("FILE", options.in, "NEXUS file")->required()->type_name("");
         CLI::App* show =
             app.add_subcommand("show", "Draw the dendrogram with leaf names and branch lengths");
-        show->add_option("FILE", options.in, "NEXUS file")->required();
+        show->add_option("FILE", options.in, "NEXUS file")->required()->type_name("");
         CLI::App* convert =
             app.add_subcommand("convert", "Read IN and write it to OUT as NEXUS, replacing OUT "
                                           "only when the whole file was written");
-        convert->add_option("IN", options.in, "NEXUS file to read")->required();
-        convert->add_option("OUT", options.out, "NEXUS file to write")->required();
+        convert->add_option("IN", options.in, "NEXUS file to read")->required()->type_name("");
+        convert->add_option("OUT", options.out, "NEXUS file to write")->required()->type_name("");
         convert->add_flag("--via-model", options.viaModel,
                           "Go through the host's tree model: OUT gets the labels 0, 1, 2, ...");
 
@@ -140,7 +147,13 @@ int main(int argc, char** argv)
         }
         catch (const CLI::ParseError& e)
         {
-            std::fprintf(stderr, "kivhost: %s (see kivhost --help)\n", e.what());
+            // A mistyped command is left over as an argument of its own.
+            const std::vector<std::string> extra = app.remaining();
+            if (app.get_subcommands().empty() && !extra.empty() && extra.front()[0] != '-')
+                std::fprintf(stderr, "kivhost: unknown command %s (see kivhost --help)\n",
+                             extra.front().c_str());
+            else
+                std::fprintf(stderr, "kivhost: %s (see kivhost --help)\n", e.what());
             return kWrongUsage;
         }
         options.command = app.get_subcommands().front()->get_name();

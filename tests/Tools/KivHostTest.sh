@@ -1,0 +1,548 @@
+#!/usr/bin/env bash
+# End-to-end tests of kivhost, run as a user runs it: exact standard output, standard error and
+# exit status of each subcommand on the samples, on generated large trees and on broken input.
+#   KivHostTest.sh CASE KIVHOST EXAMPLES PLUGIN [CMAKE BUILD_DIR]
+# CASE is one of the functions test_* below; each runs in a fresh folder that is removed after.
+set -u
+export LC_ALL=C
+
+case_name=$1
+kivhost=$2
+examples=$3
+plugin=$4
+cmake=${5:-}
+build=${6:-}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kivhost-test.XXXXXX") || exit 1
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir trees
+cp "$examples"/*.nex trees/
+
+failures=0
+fail() {
+    echo "FAIL [$case_name]: $*" >&2
+    failures=$((failures + 1))
+}
+
+# run ARGS...: kivhost's standard output into run.out, standard error into run.err, exit status
+# into $status. No terminal is attached, so no progress bar may appear.
+run() {
+    "$kivhost" "$@" >run.out 2>run.err </dev/null
+    status=$?
+}
+
+# expect WHAT STATUS STDOUT STDERR: the last run gave exactly these.
+expect() {
+    local what=$1
+    [ "$status" = "$2" ] || fail "$what: exit status $status, expected $2"
+    printf '%s' "$3" | cmp -s - run.out || fail "$what: standard output differs:
+$(head -c 2000 run.out)"
+    printf '%s' "$4" | cmp -s - run.err || fail "$what: standard error differs:
+$(head -c 2000 run.err)"
+}
+
+# expect_error WHAT STATUS PREFIX: nothing on standard output, and one line on standard error
+# that begins with PREFIX.
+expect_error() {
+    local what=$1
+    [ "$status" = "$2" ] || fail "$what: exit status $status, expected $2"
+    [ ! -s run.out ] || fail "$what: standard output is not empty: $(head -c 300 run.out)"
+    [ "$(wc -l <run.err)" = 1 ] && [ "$(tail -c 1 run.err | od -An -c | tr -d ' ')" = '\n' ] ||
+        fail "$what: standard error is not one line: $(head -c 300 run.err)"
+    case "$(cat run.err)" in
+    "$3"*) ;;
+    *) fail "$what: standard error is '$(head -c 300 run.err)', expected it to begin with '$3'" ;;
+    esac
+}
+
+# Only the named files in the folder: no temporary file is left behind.
+expect_files() {
+    local what=$1 folder=$2
+    shift 2
+    local listed wanted
+    listed=$(ls -A "$folder" | sort)
+    wanted=$(printf '%s\n' "$@" | sort)
+    [ "$listed" = "$wanted" ] || fail "$what: $folder holds '$listed', expected '$wanted'"
+}
+
+primates_dump='((((((1:0.0067,(2:0.0024,3:0.0025):0.0043):0.0021,4:0.0089):0.0095,5:0.0183):0.0056,6:0.0212):0.0132,(7:0.0118,8:0.0097):0.0226):0.0287,(9:0.0386,10:0.0354):0.0121);
+1	Homo_sapiens
+10	Saimiri_boliviensis
+2	Pan_troglodytes
+3	Pan_paniscus
+4	Gorilla_gorilla
+5	Pongo_abelii
+6	Hylobates_lar
+7	Macaca_mulatta
+8	Papio_anubis
+9	Callithrix_jacchus
+'
+
+primates_show='10 leaves
+┐
+├─┐ :0.0287
+│ ├─┐ :0.0132
+│ │ ├─┐ :0.0056
+│ │ │ ├─┐ :0.0095
+│ │ │ │ ├─┐ :0.0021
+│ │ │ │ │ ├── Homo_sapiens :0.0067
+│ │ │ │ │ └─┐ :0.0043
+│ │ │ │ │   ├── Pan_troglodytes :0.0024
+│ │ │ │ │   └── Pan_paniscus :0.0025
+│ │ │ │ └── Gorilla_gorilla :0.0089
+│ │ │ └── Pongo_abelii :0.0183
+│ │ └── Hylobates_lar :0.0212
+│ └─┐ :0.0226
+│   ├── Macaca_mulatta :0.0118
+│   └── Papio_anubis :0.0097
+└─┐ :0.0121
+  ├── Callithrix_jacchus :0.0386
+  └── Saimiri_boliviensis :0.0354
+'
+
+# The primates through the tree model: leaf i of the tree is labelled "i".
+primates_via_model='#NEXUS
+BEGIN TREES;
+	TRANSLATE
+		0 '"'"'Homo_sapiens'"'"',
+		1 '"'"'Pan_troglodytes'"'"',
+		2 '"'"'Pan_paniscus'"'"',
+		3 '"'"'Gorilla_gorilla'"'"',
+		4 '"'"'Pongo_abelii'"'"',
+		5 '"'"'Hylobates_lar'"'"',
+		6 '"'"'Macaca_mulatta'"'"',
+		7 '"'"'Papio_anubis'"'"',
+		8 '"'"'Callithrix_jacchus'"'"',
+		9 '"'"'Saimiri_boliviensis'"'"';
+	TREE tree = ((((((0:0.0067,(1:0.0024,2:0.0025):0.0043):0.0021,3:0.0089):0.0095,4:0.0183):0.0056,5:0.0212):0.0132,(6:0.0118,7:0.0097):0.0226):0.0287,(8:0.0386,9:0.0354):0.0121);
+END;
+'
+
+# The comments go, the quoted name keeps its blank, and the lone ";" closing TRANSLATE gives no
+# entry.
+felids_dump='(((((1:0.019,2:0.018)87:0.004,3:0.022)64:0.003,(4:0.021,5:0.020)91:0.005)100:0.017,6:0.041)100:0.012,((7:0.031,8:0.029)98:1.1e-2,9:0.047)72:0.006);
+1	Panthera_leo
+2	Panthera_pardus
+3	Panthera_onca
+4	Panthera_tigris
+5	Panthera_uncia
+6	Neofelis nebulosa
+7	Acinonyx_jubatus
+8	Puma_concolor
+9	Felis_catus
+'
+
+no_trees_report='Failed to import trees/no-trees.nex: Failed to find a TREES block in the file.
+'
+
+make_no_trees() {
+    printf '#NEXUS\nBEGIN TAXA;\n\tDIMENSIONS NTAX=2;\nEND;\n' >trees/no-trees.nex
+}
+
+# caterpillar N: (1:0.5,(2:0.5,(...(N-1:0.5,N:0.5)...))), in the writer's form: TRANSLATE entries
+# in the textual order of their labels, so that a conversion gives back the same bytes.
+caterpillar() {
+    local n=$1
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n'
+    awk -v n="$n" 'BEGIN { for (i = 1; i <= n; i++) printf "\t\t%d Leaf%d,\n", i, i }' |
+        sort | sed '$ s/,$/;/'
+    awk -v n="$n" 'BEGIN {
+        printf "\tTREE tree = "
+        for (i = 1; i < n; i++) printf "(%d:0.5,", i
+        printf "%d:0.5", n
+        for (i = 1; i < n; i++) printf ")"
+        printf ";\nEND;\n"
+    }'
+}
+
+test_check() {
+    make_no_trees
+    printf 'plain text\n' >trees/notes.txt
+    printf '#nexus\n' >trees/lower.nex
+    printf '#NEXUS BEGIN TREES;\n' >trees/one-line.nex
+
+    run check trees/primates.nex trees/felids.nex trees/mammals.nex trees/lower.nex
+    expect "NEXUS files" 0 'trees/primates.nex: NEXUS
+trees/felids.nex: NEXUS
+trees/mammals.nex: NEXUS
+trees/lower.nex: NEXUS
+' ''
+
+    # The check reads only the header, so a NEXUS file without trees still passes it.
+    run check trees/no-trees.nex trees/notes.txt trees/one-line.nex
+    expect "not all NEXUS" 1 'trees/no-trees.nex: NEXUS
+trees/notes.txt: not NEXUS
+trees/one-line.nex: not NEXUS
+' ''
+
+    run check trees/missing.nex trees/primates.nex trees
+    expect "files that cannot be opened" 1 'trees/primates.nex: NEXUS
+' 'kivhost: cannot open trees/missing.nex: No such file or directory
+kivhost: cannot open trees: Is a directory
+'
+}
+
+test_dump() {
+    run dump trees/primates.nex
+    expect "primates" 0 "$primates_dump" ''
+
+    run dump trees/felids.nex
+    expect "felids" 0 "$felids_dump" ''
+
+    # Bytes as they are: CR LF line ends, a name in UTF-8 and one with a control byte.
+    printf '#NEXUS\r\nBEGIN TREES;\r\n\tTRANSLATE\r\n\t\t1 Ca\xc3\xb1a,\r\n\t\t2 x\x01y;\r\n\tTREE t = (1,2);\r\nEND;\r\n' \
+        >trees/bytes.nex
+    run dump trees/bytes.nex
+    expect "bytes" 0 $'(1,2);\n1\tCa\xc3\xb1a\n2\tx\x01y\n' ''
+
+    # A large record, compared byte for byte with what it must be.
+    caterpillar 100000 >trees/big.nex
+    run dump trees/big.nex
+    {
+        sed -n 's/^\tTREE tree = //p' trees/big.nex
+        sed -n 's/^\t\t\([0-9]*\) \(Leaf[0-9]*\)[,;]$/\1\t\2/p' trees/big.nex
+    } >expected
+    [ "$status" = 0 ] && [ ! -s run.err ] && cmp -s expected run.out ||
+        fail "large record: status $status, $(head -c 300 run.err), dump differs"
+
+    # A closed standard output is a failed job, not a crash.
+    "$kivhost" dump trees/primates.nex >/dev/full 2>run.err
+    status=$?
+    : >run.out
+    expect_error "full standard output" 1 "kivhost: cannot write to standard output: No space left on device"
+}
+
+test_show() {
+    run show trees/primates.nex
+    expect "primates" 0 "$primates_show" ''
+
+    # Every leaf of the 40 is drawn with its name and branch length.
+    run show trees/mammals.nex
+    [ "$status" = 0 ] && [ ! -s run.err ] || fail "mammals: status $status, $(head -c 300 run.err)"
+    [ "$(head -n 1 run.out)" = "40 leaves" ] || fail "mammals: first line $(head -n 1 run.out)"
+    [ "$(grep -c -- '── [A-Z][a-z]*_[a-z]* :0\.[0-9]*$' run.out)" = 40 ] ||
+        fail "mammals: not 40 named leaves with lengths"
+    grep -q '… and' run.out && fail "mammals: summarised"
+
+    # Inner labels (support values) are shown with the branch length.
+    run show trees/felids.nex
+    [ "$status" = 0 ] && grep -q '^├─┐ 100 :0.012$' run.out && grep -q '── Neofelis nebulosa :0.041$' run.out ||
+        fail "felids: $(head -c 500 run.out)$(head -c 300 run.err)"
+
+    # A leaf whose label has no entry shows the label itself; one without a branch length none.
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Alpha,\n\t\t2 Beta;\n\tTREE t = (1,X:2);\nEND;\n' \
+        >trees/unlisted.nex
+    run show trees/unlisted.nex
+    expect "label without entry" 0 '2 leaves
+┐
+├── Alpha
+└── X :2
+' ''
+
+    # More leaves than table entries: the tree model refuses the record.
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Alpha,\n\t\t2 Beta;\n\tTREE t = (1,2,3);\nEND;\n' \
+        >trees/mismatch.nex
+    run show trees/mismatch.nex
+    expect "tree model refuses" 1 '' 'Error in setting up tree from Newick string!
+'
+
+    # A million levels deep: drawn to a bounded depth, the rest summarised in one line.
+    caterpillar 1000000 >trees/deep.nex
+    run show trees/deep.nex
+    [ "$status" = 0 ] && [ ! -s run.err ] || fail "deep: status $status, $(head -c 300 run.err)"
+    [ "$(head -n 1 run.out)" = "1000000 leaves" ] || fail "deep: first line $(head -n 1 run.out)"
+    [ "$(wc -l <run.out)" -le 130 ] || fail "deep: $(wc -l <run.out) lines"
+    grep -q '── Leaf1 :0.5$' run.out && grep -q '┄ [0-9]* leaves: Leaf[0-9]* … Leaf1000000$' run.out ||
+        fail "deep: no summary line: $(tail -n 3 run.out)"
+
+    # 200000 children of the root: cut off with the count of the leaves left out.
+    awk 'BEGIN {
+        n = 200000
+        printf "#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n"
+        for (i = 1; i <= n; i++) printf "\t\t%d S%d%s\n", i, i, (i < n ? "," : ";")
+        printf "\tTREE tree = ("
+        for (i = 1; i <= n; i++) printf "%d%s", i, (i < n ? "," : "")
+        printf ");\nEND;\n"
+    }' >trees/wide.nex
+    run show trees/wide.nex
+    [ "$status" = 0 ] && [ "$(wc -l <run.out)" -le 130 ] || fail "wide: status $status, $(wc -l <run.out) lines"
+    local shown
+    shown=$(grep -c '── S[0-9]*$' run.out)
+    [ "$(tail -n 1 run.out)" = "… and $((200000 - shown)) more leaves" ] ||
+        fail "wide: last line $(tail -n 1 run.out), $shown leaves shown"
+}
+
+test_convert() {
+    # The samples in the writer's form come back byte for byte.
+    for name in primates mammals; do
+        run convert trees/$name.nex out-$name.nex
+        expect "$name" 0 '' ''
+        cmp -s trees/$name.nex out-$name.nex || fail "$name: converted file differs"
+    done
+
+    # Converting, then dumping, gives the record of the original.
+    run convert trees/felids.nex felids-out.nex
+    expect "felids" 0 '' ''
+    "$kivhost" dump trees/felids.nex >before
+    "$kivhost" dump felids-out.nex >after
+    # The writer turns the blank of the one name with a blank into an underscore.
+    sed 's/^6\tNeofelis nebulosa$/6\tNeofelis_nebulosa/' before | cmp -s - after ||
+        fail "felids: dump after convert differs: $(diff before after | head -5)"
+
+    caterpillar 100000 >trees/big.nex
+    run convert trees/big.nex big-out.nex
+    expect "large" 0 '' ''
+    cmp -s trees/big.nex big-out.nex || fail "large: converted file differs"
+
+    # An existing OUT is replaced and keeps its permissions; a new one gets those of umask.
+    printf 'old\n' >kept-mode.nex
+    chmod 640 kept-mode.nex
+    run convert trees/primates.nex kept-mode.nex
+    expect "existing OUT" 0 '' ''
+    cmp -s trees/primates.nex kept-mode.nex || fail "existing OUT: not replaced"
+    [ "$(stat -c %a kept-mode.nex)" = 640 ] || fail "existing OUT: mode $(stat -c %a kept-mode.nex)"
+    (umask 027 && "$kivhost" convert trees/primates.nex new-mode.nex)
+    [ "$(stat -c %a new-mode.nex)" = 640 ] || fail "new OUT: mode $(stat -c %a new-mode.nex)"
+
+    # Through a symbolic link, the file it points to is replaced and the link stays.
+    mkdir linked
+    printf 'old\n' >linked/target.nex
+    ln -s linked/target.nex link.nex
+    run convert trees/primates.nex link.nex
+    expect "link" 0 '' ''
+    [ -L link.nex ] && cmp -s trees/primates.nex linked/target.nex || fail "link: not written through"
+    expect_files "link" linked target.nex
+
+    # OUT may be the input itself.
+    cp trees/primates.nex same.nex
+    run convert same.nex same.nex
+    expect "in place" 0 '' ''
+    cmp -s trees/primates.nex same.nex || fail "in place: differs"
+
+    # A device or a pipe is written directly: there is nothing to keep and nothing to rename
+    # over, and /dev/null stays what it is.
+    run convert trees/primates.nex /dev/null
+    expect "to /dev/null" 0 '' ''
+    [ -c /dev/null ] || fail "to /dev/null: /dev/null is no longer a device"
+    "$kivhost" convert trees/primates.nex /dev/stdout | cat >piped
+    cmp -s trees/primates.nex piped || fail "to a pipe: differs"
+}
+
+test_convert_failures() {
+    make_no_trees
+    mkdir saved
+    printf 'the user'"'"'s file\n' >saved/kept.nex
+    cp saved/kept.nex kept-copy
+
+    # Nothing to read: an existing OUT is not touched, and no file is left beside it.
+    run convert trees/no-trees.nex saved/kept.nex
+    expect "no TREES block" 1 '' "$no_trees_report"
+    cmp -s kept-copy saved/kept.nex || fail "no TREES block: OUT changed"
+    expect_files "no TREES block" saved kept.nex
+
+    run convert trees/no-trees.nex saved/new.nex
+    expect "no TREES block, new OUT" 1 '' "$no_trees_report"
+    expect_files "no TREES block, new OUT" saved kept.nex
+
+    run convert trees/missing.nex saved/kept.nex
+    expect "missing IN" 1 '' 'kivhost: cannot open trees/missing.nex: No such file or directory
+'
+    cmp -s kept-copy saved/kept.nex || fail "missing IN: OUT changed"
+
+    run convert trees/primates.nex nowhere/out.nex
+    expect "OUT in a missing folder" 1 '' 'kivhost: cannot write nowhere/out.nex: No such file or directory
+'
+    run convert trees/primates.nex saved
+    expect "OUT a folder" 1 '' 'kivhost: cannot write saved: Is a directory
+'
+    expect_files "OUT a folder" saved kept.nex
+
+    # A write that fails is the plug-in's report, naming OUT.
+    if [ -w /dev/full ]; then
+        run convert trees/primates.nex /dev/full
+        expect "full device" 1 '' 'Failed to export /dev/full: Failed to write the file.
+'
+    fi
+
+    # A folder that cannot be written (not for root, whom permissions do not stop).
+    if [ "$(id -u)" != 0 ]; then
+        chmod 555 saved
+        run convert trees/primates.nex saved/kept.nex
+        expect "read-only folder" 1 '' 'kivhost: cannot write saved/kept.nex: Permission denied
+'
+        chmod 755 saved
+        cmp -s kept-copy saved/kept.nex || fail "read-only folder: OUT changed"
+    fi
+}
+
+test_via_model() {
+    run convert --via-model trees/primates.nex via.nex
+    expect "primates" 0 '' ''
+    printf '%s' "$primates_via_model" | cmp -s - via.nex ||
+        fail "primates: via-model file differs: $(head -c 1000 via.nex)"
+
+    # The record now carries the index labels; the dendrogram is the same.
+    run dump via.nex
+    expect "dump of the result" 0 "$(sed -n 's/^\tTREE tree = //p' via.nex)
+0	Homo_sapiens
+1	Pan_troglodytes
+2	Pan_paniscus
+3	Gorilla_gorilla
+4	Pongo_abelii
+5	Hylobates_lar
+6	Macaca_mulatta
+7	Papio_anubis
+8	Callithrix_jacchus
+9	Saimiri_boliviensis
+" ''
+    for name in primates mammals; do
+        "$kivhost" convert --via-model trees/$name.nex via-$name.nex
+        "$kivhost" show trees/$name.nex >before
+        "$kivhost" show via-$name.nex >after
+        cmp -s before after || fail "$name: dendrogram changed: $(diff before after | head -5)"
+    done
+    # 40 leaves: labels 0 to 39 in textual order, "0", "1", "10", "11", ...
+    "$kivhost" dump via-mammals.nex | tail -n +2 | cut -f 1 >labels
+    seq 0 39 | sort | cmp -s - labels || fail "mammals: labels $(tr '\n' ' ' <labels)"
+
+    # --via-model may come before the files or after them.
+    run convert trees/primates.nex via-after.nex --via-model
+    expect "flag after the files" 0 '' ''
+    cmp -s via.nex via-after.nex || fail "flag after the files: differs"
+
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Alpha,\n\t\t2 Beta;\n\tTREE t = (1,2,3);\nEND;\n' \
+        >trees/mismatch.nex
+    printf 'kept\n' >kept.nex
+    run convert --via-model trees/mismatch.nex kept.nex
+    expect "tree model refuses" 1 '' 'Error in setting up tree from Newick string!
+'
+    [ "$(cat kept.nex)" = kept ] || fail "tree model refuses: OUT changed"
+}
+
+test_unreadable() {
+    make_no_trees
+    for command in dump show; do
+        run $command trees/missing.nex
+        expect "$command missing" 1 '' 'kivhost: cannot open trees/missing.nex: No such file or directory
+'
+        run $command trees
+        expect "$command folder" 1 '' 'kivhost: cannot open trees: Is a directory
+'
+        run $command trees/no-trees.nex
+        expect "$command no TREES block" 1 '' "$no_trees_report"
+    done
+
+    # A file that opens but cannot be read: /proc/self/mem fails with EIO at offset 0.
+    if head -c 1 /proc/self/mem >/dev/null 2>&1; then
+        echo "skipped: /proc/self/mem is readable here" >&2
+    else
+        run dump /proc/self/mem
+        expect "read error" 1 '' 'Failed to import /proc/self/mem: Failed to read the file.
+'
+    fi
+
+    if [ "$(id -u)" != 0 ]; then
+        cp trees/primates.nex trees/locked.nex
+        chmod 000 trees/locked.nex
+        run dump trees/locked.nex
+        expect "no permission" 1 '' 'kivhost: cannot open trees/locked.nex: Permission denied
+'
+    fi
+
+    # The other reader errors, as reported.
+    printf '#NEXUS\nBEGIN TREES;\n\tTREE t = (1,2);\nEND;\n' >trees/no-entries.nex
+    run dump trees/no-entries.nex
+    expect "no entries" 1 '' 'Failed to import trees/no-entries.nex: There needs to be a TRANSLATE block in the TREE block
+'
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 A;\n\tTREE t = (1);\n' >trees/open.nex
+    run dump trees/open.nex
+    expect "open block" 1 '' 'Failed to import trees/open.nex: The TREES block is not closed by an END line.
+'
+}
+
+test_plugin() {
+    run --plugin "$plugin" dump trees/primates.nex
+    expect "explicit plug-in" 0 "$primates_dump" ''
+    run dump trees/primates.nex --plugin "$plugin"
+    expect "plug-in after the command" 0 "$primates_dump" ''
+
+    run --plugin nowhere/libKivImportExport.so dump trees/primates.nex
+    expect_error "missing plug-in" 1 "kivhost: cannot load plug-in nowhere/libKivImportExport.so: "
+    grep -q 'No such file or directory' run.err || fail "missing plug-in: no dlerror: $(cat run.err)"
+
+    # A name without a slash is the file in the current folder, not a search of the library path.
+    run --plugin libc.so.6 check trees/primates.nex
+    expect_error "bare name" 1 "kivhost: cannot load plug-in libc.so.6: ./libc.so.6: "
+
+    run --plugin trees/primates.nex dump trees/primates.nex
+    expect_error "not a library" 1 "kivhost: cannot load plug-in trees/primates.nex: "
+
+    local host_library
+    host_library=$(dirname "$plugin")/../../libBedrock.so
+    if [ -e "$host_library" ]; then
+        run --plugin "$host_library" dump trees/primates.nex
+        expect_error "library without LoadFormat" 1 \
+            "kivhost: plug-in $host_library has no LoadFormat: "
+    fi
+}
+
+test_usage() {
+    for args in "" "frob" "dump" "dump a b" "convert a" "show --bogus a" "check" "--plugin"; do
+        # shellcheck disable=SC2086
+        run $args
+        expect_error "'$args'" 2 "kivhost: "
+        grep -q -- '--help' run.err || fail "'$args': no hint of --help: $(cat run.err)"
+    done
+    run frob
+    expect "unknown command" 2 '' 'kivhost: unknown command frob (see kivhost --help)
+'
+
+    for args in "--help" "-h" "convert --help"; do
+        # shellcheck disable=SC2086
+        run $args
+        [ "$status" = 0 ] && [ ! -s run.err ] && grep -q '^Usage: kivhost' run.out ||
+            fail "'$args': status $status, $(head -c 300 run.out)$(head -c 300 run.err)"
+    done
+    run --help
+    for command in check dump show convert; do
+        grep -q "^  $command " run.out || fail "--help does not list $command"
+    done
+
+    run --version
+    [ "$status" = 0 ] && [ ! -s run.err ] && grep -q '^kivhost [0-9][0-9.]*$' run.out ||
+        fail "--version: status $status, $(cat run.out run.err)"
+}
+
+test_install() {
+    local here
+    here=$(pwd -P)
+    "$cmake" --install "$build" --prefix "$here/prefix" >install.log 2>&1 ||
+        { fail "cmake --install: $(tail -n 5 install.log)"; return; }
+    # Moved elsewhere, the installed tree still finds its libraries and its plug-in: both are
+    # found from the program's own place.
+    mv prefix moved
+    local installed=$here/moved/bin/kivhost installed_plugin
+    installed_plugin=$(find moved -name 'libKivImportExport.so' -path '*/kiv/plugins/*')
+    [ -x "$installed" ] && [ -n "$installed_plugin" ] ||
+        { fail "layout: $(find moved -type f | sort | tr '\n' ' ')"; return; }
+    kivhost=$installed
+
+    run dump trees/primates.nex
+    expect "installed dump" 0 "$primates_dump" ''
+    run show trees/primates.nex
+    expect "installed show" 0 "$primates_show" ''
+
+    # Without its plug-in the installed kivhost names the one that it looked for.
+    rm "$installed_plugin"
+    run dump trees/primates.nex
+    expect_error "installed, plug-in removed" 1 \
+        "kivhost: cannot load plug-in $here/$installed_plugin: "
+}
+
+if ! declare -F "test_$case_name" >/dev/null; then
+    echo "KivHostTest.sh: no case $case_name" >&2
+    exit 2
+fi
+"test_$case_name"
+[ "$failures" = 0 ] || exit 1
