@@ -240,6 +240,20 @@ test_show() {
 └── X :2
 ' ''
 
+    # Control bytes cannot reach the terminal, and a long name is shortened; dump keeps both.
+    local long
+    long=$(printf 'N%.0s' $(seq 1 300))
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Bell\x07\x1bcX,\n\t\t2 %s;\n\tTREE t = (1,2);\nEND;\n' \
+        "$long" >trees/hostile.nex
+    run show trees/hostile.nex
+    expect "hostile names" 0 "2 leaves
+┐
+├── Bell??cX
+└── ${long:0:100}…
+" ''
+    run dump trees/hostile.nex
+    expect "hostile names, dump" 0 $'(1,2);\n1\tBell\x07\x1bcX\n2\t'"$long"$'\n' ''
+
     # More leaves than table entries: the tree model refuses the record.
     printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Alpha,\n\t\t2 Beta;\n\tTREE t = (1,2,3);\nEND;\n' \
         >trees/mismatch.nex

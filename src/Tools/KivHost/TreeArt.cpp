@@ -31,6 +31,11 @@ std::string Printable(std::string_view text)
     return shown;
 }
 
+std::string Leaves(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " leaf" : " leaves");
+}
+
 std::string LengthText(const Plx::CTree::Node& node)
 {
     return node.hasBranchLength ? " :" + Printable(node.branchLength) : std::string();
@@ -92,8 +97,9 @@ std::string TreeArt::NodeText(const Plx::CTree::Node& node, bool collapsed,
         while (!last.children.empty())
             last = m_tree.GetNode(last.children.back());
         leaves = static_cast<std::size_t>(last.leafIndex - first.leafIndex + 1);
-        text = "┄ " + std::to_string(leaves) + " leaves: " + Printable(LeafName(first, m_table)) +
-               " … " + Printable(LeafName(last, m_table));
+        text = "┄ " + Leaves(leaves) + ": " + Printable(LeafName(first, m_table));
+        if (leaves > 1)
+            text += " … " + Printable(LeafName(last, m_table));
         if (!node.label.empty())
             text += " [" + Printable(node.label) + "]";
     }
@@ -107,7 +113,7 @@ std::string TreeArt::NodeText(const Plx::CTree::Node& node, bool collapsed,
 std::string TreeArt::Draw() const
 {
     const std::size_t leafCount = m_tree.GetLeafCount();
-    std::string out = std::to_string(leafCount) + (leafCount == 1 ? " leaf\n" : " leaves\n");
+    std::string out = Leaves(leafCount) + '\n';
     if (m_tree.IsEmpty())
         return out;
 
@@ -159,7 +165,10 @@ std::string TreeArt::Draw() const
             stack.push_back({index, 0});
     }
     if (shownLeaves < leafCount)
-        out += "… and " + std::to_string(leafCount - shownLeaves) + " more leaves\n";
+    {
+        const std::size_t left = leafCount - shownLeaves;
+        out += "… and " + std::to_string(left) + (left == 1 ? " more leaf\n" : " more leaves\n");
+    }
     return out;
 }
 
