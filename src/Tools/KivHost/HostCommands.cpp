@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
@@ -81,10 +83,13 @@ std::unique_ptr<Plx::KivDataModel> MakeModel()
     return model;
 }
 
-// StoreToModel raises without logging when the tree cannot be set up from the Newick text.
-void StoreToModel(IKivDataObject& document, Plx::KivDataModel& model,
-                  Plx::KivData::TranslateTable& table)
+// Sets the model's tree up from the document's record. The table that StoreToModel fills is the
+// record's own: StoreToModel then leaves it as it is, and a table of a million entries is not
+// held twice. Raises without logging when the tree cannot be set up from the Newick text.
+const Plx::KivData::TranslateTable& StoreToModel(IKivDataObject& document, Plx::KivDataModel& model)
 {
+    auto& table =
+        const_cast<Plx::KivData::TranslateTable&>(document.GetData()->GetTranslateTable());
     try
     {
         document.StoreToModel(model, table);
@@ -93,6 +98,7 @@ void StoreToModel(IKivDataObject& document, Plx::KivDataModel& model,
     {
         throw HostError(Bedrock::NarrowUtf8(e.GetMessageText()));
     }
+    return table;
 }
 
 } // namespace
@@ -149,8 +155,7 @@ void HostCommands::Show(const std::string& file)
 {
     const auto document = Import(file);
     const auto model = MakeModel();
-    Plx::KivData::TranslateTable table;
-    StoreToModel(*document, *model, table);
+    const Plx::KivData::TranslateTable& table = StoreToModel(*document, *model);
     StandardOutput out;
     out.Write(TreeArt(*model->GetTree(), table).Draw());
     out.Flush();
@@ -162,13 +167,18 @@ void HostCommands::Convert(const std::string& in, const std::string& out, bool v
     if (viaModel)
     {
         const auto model = MakeModel();
-        Plx::KivData::TranslateTable table;
-        StoreToModel(*document, *model, table);
         const Plx::CTree& tree = *model->GetTree();
-        std::vector<std::string> names(tree.GetLeafCount());
-        for (const Plx::CTree::Node& node : tree.GetNodes())
-            if (node.leafIndex >= 0)
-                names[node.leafIndex] = TreeArt::LeafName(node, table);
+        std::vector<std::string> names;
+        {
+            const Plx::KivData::TranslateTable& table = StoreToModel(*document, *model);
+            names.resize(tree.GetLeafCount());
+            for (const Plx::CTree::Node& node : tree.GetNodes())
+                if (node.leafIndex >= 0)
+                    names[node.leafIndex] = TreeArt::LeafName(node, table);
+        }
+        // The tree and the names now hold all that the new record is made of: the old one goes
+        // before LoadFromModel builds the new, so that the two are never held at once.
+        document->SetData({});
         document->LoadFromModel(*model, names);
     }
     Export(document, out);
