@@ -206,11 +206,14 @@ test_dump() {
     [ "$status" = 0 ] && [ ! -s run.err ] && cmp -s expected run.out ||
         fail "large record: status $status, $(head -c 300 run.err), dump differs"
 
-    # A closed standard output is a failed job, not a crash.
-    "$kivhost" dump trees/primates.nex >/dev/full 2>run.err
-    status=$?
-    : >run.out
-    expect_error "full standard output" 1 "kivhost: cannot write to standard output: No space left on device"
+    # A standard output that takes nothing is a failed job, not a crash.
+    if [ -w /dev/full ]; then
+        "$kivhost" dump trees/primates.nex >/dev/full 2>run.err
+        status=$?
+        : >run.out
+        expect_error "full standard output" 1 \
+            "kivhost: cannot write to standard output: No space left on device"
+    fi
 }
 
 test_show() {
