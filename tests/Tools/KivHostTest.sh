@@ -261,7 +261,7 @@ test_show() {
     printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Alpha,\n\t\t2 Beta;\n\tTREE t = (1,2,3);\nEND;\n' \
         >trees/mismatch.nex
     run show trees/mismatch.nex
-    expect "tree model refuses" 1 '' 'Error in setting up tree from Newick string!
+    expect "tree model refuses" 1 '' 'kivhost: trees/mismatch.nex: Error in setting up tree from Newick string!
 '
 
     # A million levels deep: drawn to a bounded depth, the rest summarised in one line.
@@ -432,7 +432,7 @@ test_via_model() {
         >trees/mismatch.nex
     printf 'kept\n' >kept.nex
     run convert --via-model trees/mismatch.nex kept.nex
-    expect "tree model refuses" 1 '' 'Error in setting up tree from Newick string!
+    expect "tree model refuses" 1 '' 'kivhost: trees/mismatch.nex: Error in setting up tree from Newick string!
 '
     [ "$(cat kept.nex)" = kept ] || fail "tree model refuses: OUT changed"
 }

@@ -85,8 +85,10 @@ std::unique_ptr<Plx::KivDataModel> MakeModel()
 
 // Sets the model's tree up from the document's record. The table that StoreToModel fills is the
 // record's own: StoreToModel then leaves it as it is, and a table of a million entries is not
-// held twice. Raises without logging when the tree cannot be set up from the Newick text.
-const Plx::KivData::TranslateTable& StoreToModel(IKivDataObject& document, Plx::KivDataModel& model)
+// held twice. The document's failure is raised without a log entry or a file name, so the line
+// for the user names `file` itself.
+const Plx::KivData::TranslateTable& StoreToModel(IKivDataObject& document, Plx::KivDataModel& model,
+                                                 const std::string& file)
 {
     auto& table =
         const_cast<Plx::KivData::TranslateTable&>(document.GetData()->GetTranslateTable());
@@ -96,7 +98,7 @@ const Plx::KivData::TranslateTable& StoreToModel(IKivDataObject& document, Plx::
     }
     catch (const Bedrock::Exception& e)
     {
-        throw HostError(Bedrock::NarrowUtf8(e.GetMessageText()));
+        throw HostError("kivhost: " + file + ": " + Bedrock::NarrowUtf8(e.GetMessageText()));
     }
     return table;
 }
@@ -155,7 +157,7 @@ void HostCommands::Show(const std::string& file)
 {
     const auto document = Import(file);
     const auto model = MakeModel();
-    const Plx::KivData::TranslateTable& table = StoreToModel(*document, *model);
+    const Plx::KivData::TranslateTable& table = StoreToModel(*document, *model, file);
     StandardOutput out;
     out.Write(TreeArt(*model->GetTree(), table).Draw());
     out.Flush();
@@ -170,7 +172,7 @@ void HostCommands::Convert(const std::string& in, const std::string& out, bool v
         const Plx::CTree& tree = *model->GetTree();
         std::vector<std::string> names;
         {
-            const Plx::KivData::TranslateTable& table = StoreToModel(*document, *model);
+            const Plx::KivData::TranslateTable& table = StoreToModel(*document, *model, in);
             names.resize(tree.GetLeafCount());
             for (const Plx::CTree::Node& node : tree.GetNodes())
                 if (node.leafIndex >= 0)
