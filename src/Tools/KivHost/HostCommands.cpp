@@ -1,11 +1,11 @@
 #include "Tools/KivHost/HostCommands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
@@ -103,6 +103,62 @@ const Plx::KivData::TranslateTable& StoreToModel(IKivDataObject& document, Plx::
     return table;
 }
 
+// A leaf's label as a sort key: its first eight bytes as one number, so that most comparisons
+// read no text. Zero bytes pad a shorter label, so equal numbers leave the order to the texts.
+struct LeafKey
+{
+    std::uint64_t prefix;
+    const char* label;
+    std::uint32_t size;
+    std::int32_t leafIndex;
+
+    std::string_view Label() const { return std::string_view(label, size); }
+
+    bool operator<(const LeafKey& other) const
+    {
+        return prefix != other.prefix ? prefix < other.prefix : Label() < other.Label();
+    }
+};
+
+LeafKey MakeLeafKey(std::string_view label, std::int32_t leafIndex)
+{
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < label.size() ? static_cast<unsigned char>(label[i]) : 0u);
+    return {prefix, label.data(), static_cast<std::uint32_t>(label.size()), leafIndex};
+}
+
+// TreeArt::LeafName of every leaf, by leaf index. The leaves are sorted by label and walked along
+// the table, which has the same order: a lookup per leaf misses the cache at every level of the
+// table, which makes seconds of a million leaves.
+std::vector<std::string> LeafNames(const Plx::CTree& tree,
+                                   const Plx::KivData::TranslateTable& table)
+{
+    std::vector<LeafKey> keys;
+    keys.reserve(tree.GetLeafCount());
+    for (const Plx::CTree::Node& node : tree.GetNodes())
+        if (node.leafIndex >= 0)
+            keys.push_back(MakeLeafKey(node.label, node.leafIndex));
+    std::sort(keys.begin(), keys.end());
+
+    std::vector<std::string> names(tree.GetLeafCount());
+    std::vector<const std::string*> found(names.size(), nullptr);
+    auto entry = table.begin();
+    for (const LeafKey& key : keys)
+    {
+        while (entry != table.end() && std::string_view(entry->first) < key.Label())
+            ++entry;
+        if (entry != table.end() && entry->first == key.Label())
+            found[key.leafIndex] = &entry->second;
+        else
+            names[key.leafIndex] = std::string(key.Label());
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (found[i])
+            names[i] = *found[i];
+    return names;
+}
+
 } // namespace
 
 HostCommands::HostCommands(Stowage::Format& format) : m_format(format) {}
@@ -173,10 +229,7 @@ void HostCommands::Convert(const std::string& in, const std::string& out, bool v
         std::vector<std::string> names;
         {
             const Plx::KivData::TranslateTable& table = StoreToModel(*document, *model, in);
-            names.resize(tree.GetLeafCount());
-            for (const Plx::CTree::Node& node : tree.GetNodes())
-                if (node.leafIndex >= 0)
-                    names[node.leafIndex] = TreeArt::LeafName(node, table);
+            names = LeafNames(tree, table);
         }
         // The tree and the names now hold all that the new record is made of: the old one goes
         // before LoadFromModel builds the new, so that the two are never held at once.
