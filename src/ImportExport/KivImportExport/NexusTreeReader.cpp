@@ -178,7 +178,7 @@ void NexusTreeReader::Visit(Plx::KivData& record)
             SkipBlock(line);
     }
 
-    if (m_collectedText.empty())
+    if (m_collectedText.empty() && !m_collectedBeforeTree)
         throw Bedrock::Exception("NexusTreeReader", __LINE__, KivString(kNoTreesBlock), 0);
     if (m_collectedTable.empty())
         throw Bedrock::Exception("NexusTreeReader", __LINE__, KivString(kNoTranslateEntries), 0);
@@ -301,6 +301,14 @@ void NexusTreeReader::ReadTreesBlock()
             const std::string_view kept = std::string_view(m_collectedText).substr(start);
             if (!Holds(kept, "TRANSLATE") && !Holds(kept, "TREE") && !Holds(kept, "END"))
                 AddEntry(kept);
+            // The table's lines are not kept: the tree's cut starts at the first "(".
+            if (!m_treeStarted)
+            {
+                m_collectedBeforeTree = m_collectedBeforeTree || !kept.empty();
+                m_treeStarted = kept.find('(') != std::string_view::npos;
+                if (!m_treeStarted)
+                    m_collectedText.resize(start);
+            }
         }
         else
         {

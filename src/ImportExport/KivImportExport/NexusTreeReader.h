@@ -36,7 +36,11 @@ private:
     bool Refill();
 
     std::istream& m_input;
+    // The collected text from the first line that holds "(" on: nothing before that line can be
+    // part of the tree, so it is only noted whether any of it was collected.
     std::string m_collectedText;
+    bool m_collectedBeforeTree = false;
+    bool m_treeStarted = false;
     Plx::KivData::TranslateTable m_collectedTable;
     // Bytes read from `m_input` but not yet taken: [m_next, m_end) of m_buffer.
     std::vector<char> m_buffer;
