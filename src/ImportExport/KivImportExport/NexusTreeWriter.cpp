@@ -8,6 +8,13 @@
 namespace KivImportExport
 {
 
+namespace
+{
+
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+} // namespace
+
 NexusTreeWriter::NexusTreeWriter(std::ostream& out) : m_output(out) {}
 
 NexusTreeWriter::~NexusTreeWriter() = default;
@@ -22,20 +29,30 @@ void NexusTreeWriter::Visit(Plx::KivData& record)
     if (table.empty())
         throw Bedrock::Exception("NexusTreeWriter", __LINE__, KivString(kNoLeafNames), 0);
 
-    m_output << "#NEXUS\n"
-             << "BEGIN TREES;\n"
-             << "\tTRANSLATE\n";
+    // The table goes out in pieces of kChunkSize: a stream insertion per label and name costs
+    // more than their bytes, and a table may hold a million entries.
+    std::string text = "#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n";
     bool first = true;
     for (const auto& [label, name] : table)
     {
         if (!first)
-            m_output << ",\n";
+            text += ",\n";
         first = false;
-        m_output << "\t\t" << label << " " << FormatLeafName(name);
+        text += "\t\t";
+        text += label;
+        text += ' ';
+        text += FormatLeafName(name);
+        if (text.size() >= kChunkSize)
+        {
+            m_output.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
+        }
     }
     // The semicolon closes TRANSLATE on the line of the last entry.
-    m_output << ";\n\tTREE tree = " << newick << "\n";
-    m_output << "END;\n";
+    text += ";\n\tTREE tree = ";
+    m_output.write(text.data(), static_cast<std::streamsize>(text.size()));
+    m_output.write(newick.data(), static_cast<std::streamsize>(newick.size()));
+    m_output.write("\nEND;\n", 6);
 }
 
 // Quotes are dropped; a name with an underscore is quoted so that the underscore stays one,
