@@ -141,22 +141,19 @@ std::vector<std::string> LeafNames(const Plx::CTree& tree,
             keys.push_back(MakeLeafKey(node.label, node.leafIndex));
     std::sort(keys.begin(), keys.end());
 
-    std::vector<std::string> names(tree.GetLeafCount());
-    std::vector<const std::string*> found(names.size(), nullptr);
+    // Each leaf's name, or its label where the table has none; the keys go before the names are
+    // made, so that the two are never held at once.
+    std::vector<std::string_view> found(keys.size());
     auto entry = table.begin();
     for (const LeafKey& key : keys)
     {
         while (entry != table.end() && std::string_view(entry->first) < key.Label())
             ++entry;
-        if (entry != table.end() && entry->first == key.Label())
-            found[key.leafIndex] = &entry->second;
-        else
-            names[key.leafIndex] = std::string(key.Label());
+        const bool named = entry != table.end() && entry->first == key.Label();
+        found[key.leafIndex] = named ? std::string_view(entry->second) : key.Label();
     }
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (found[i])
-            names[i] = *found[i];
-    return names;
+    keys = std::vector<LeafKey>();
+    return std::vector<std::string>(found.begin(), found.end());
 }
 
 } // namespace
