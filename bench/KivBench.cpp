@@ -497,7 +497,7 @@ BENCHMARK(BM_WriteTreesBlock)->Apply(Sizes);
 BENCHMARK(BM_Export)->Apply(Sizes);
 BENCHMARK(BM_StoreToModel)->Apply(Sizes);
 BENCHMARK(BM_LoadFromModel)->Apply(Sizes);
-BENCHMARK(BM_CheckContent)->Apply(Sizes);
+BENCHMARK(BM_CheckContent)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 // The console table with one more column, x_read: the time of the result divided by the time of
 // BM_CountLineBreaks at the same arguments; then a summary of those ratios.
@@ -538,7 +538,7 @@ public:
                      kBaseline);
         std::fprintf(out, "%-60s %12s %10s\n", "benchmark", "ms", "x read");
         for (const Row& row : m_summary)
-            std::fprintf(out, "%-60s %12.3f %10.2f\n", row.name.c_str(), row.seconds * 1e3,
+            std::fprintf(out, "%-60s %12.4g %10.3g\n", row.name.c_str(), row.seconds * 1e3,
                          row.ratio);
     }
 
