@@ -41,8 +41,9 @@ done
 
 generate=$build/bin/kiv-generate
 kivhost=$build/bin/kivhost
+floor=$build/bin/kiv-read-floor
 micro_bin=$build/bin/kiv-bench
-for tool in "$generate" /usr/bin/time; do
+for tool in "$generate" "$floor" /usr/bin/time; do
     [ -x "$tool" ] || { echo "run.sh: $tool is missing" >&2; exit 2; }
 done
 
@@ -73,7 +74,8 @@ scratch_root=/tmp
 scratch=$(mktemp -d "$scratch_root/kiv-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-commands=(cat dump show convert via-model)
+# floor: the file read through the importer's 4096-byte stream buffer and nothing else.
+commands=(cat floor dump show convert via-model)
 
 # Runs command $1 on file $2 (output file $3), standard output and error into files of the
 # scratch folder; any extra arguments go before the command (/usr/bin/time -v -o F).
@@ -82,6 +84,7 @@ run_command() {
     shift 3
     case "$command" in
     cat) "$@" cat "$file" >/dev/null ;;
+    floor) "$@" "$floor" "$file" >/dev/null ;;
     dump) "$@" "$kivhost" dump "$file" >/dev/null ;;
     show) "$@" "$kivhost" show "$file" >/dev/null ;;
     convert) "$@" "$kivhost" convert "$file" "$out" >/dev/null ;;
@@ -155,16 +158,20 @@ report() {
     cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
     echo "Machine: ${cpu:-unknown}, $(nproc) cores; $(date -u '+%Y-%m-%d %H:%M UTC'); medians of $runs runs."
     echo
-    echo "| file | size MB | command | median s | × cat | 1M / 100k | peak RSS MB | RSS / size |"
-    echo "|---|---:|---|---:|---:|---:|---:|---:|"
+    echo "| file | size MB | command | median s | × cat | × floor | 1M / 100k | peak RSS MB | RSS / size |"
+    echo "|---|---:|---|---:|---:|---:|---:|---:|---:|"
     local spec name leaves shape command key small
     for spec in "${files[@]}"; do
         IFS=: read -r name leaves shape <<<"$spec"
         for command in "${commands[@]}"; do
             key=$name:$command
             local label=$command time="${med[$key]}" scale=-
-            [ "$command" = via-model ] && label="convert --via-model"
-            [ "$command" = cat ] || label="kivhost $label"
+            case "$command" in
+            cat) ;;
+            floor) label="read through the stream buffer" ;;
+            via-model) label="kivhost convert --via-model" ;;
+            *) label="kivhost $label" ;;
+            esac
             [ "${status[$key]}" = ok ] || time="${status[$key]}"
             case "$name" in
             r1m) small=r100k ;;
@@ -172,9 +179,10 @@ report() {
             *) small= ;;
             esac
             [ -n "$small" ] && scale=$(ratio "${med[$key]}" "${med[$small:$command]}")
-            printf '| %s (%s %s) | %.1f | %s | %s | %s | %s | %.1f | %s |\n' "$name" "$leaves" \
+            printf '| %s (%s %s) | %.1f | %s | %s | %s | %s | %s | %.1f | %s |\n' "$name" "$leaves" \
                 "$shape" "$(awk -v s="${size[$name]}" 'BEGIN { print s / 1e6 }')" "$label" "$time" \
-                "$(ratio "${med[$key]}" "${med[$name:cat]}")" "$scale" \
+                "$(ratio "${med[$key]}" "${med[$name:cat]}")" \
+                "$(ratio "${med[$key]}" "${med[$name:floor]}")" "$scale" \
                 "$(awk -v k="${rss[$key]:-0}" 'BEGIN { print k / 1024 }')" \
                 "$(ratio "$(awk -v k="${rss[$key]:-0}" 'BEGIN { print k * 1024 }')" "${size[$name]}")"
         done
