@@ -458,6 +458,23 @@ void BM_LoadFromModel(benchmark::State& state)
     SetBytes(state, sample);
 }
 
+// The floor of any reader of the file: the record's table built in order, as the entries come,
+// and freed again, with no parsing at all.
+void BM_BuildTable(benchmark::State& state)
+{
+    const Sample& sample = GetSample(state.range(0), state.range(1));
+    std::vector<std::pair<std::string, std::string>> entries(
+        sample.record->GetTranslateTable().begin(), sample.record->GetTranslateTable().end());
+    for (auto _ : state)
+    {
+        Plx::KivData::TranslateTable table;
+        for (const auto& entry : entries)
+            table.emplace_hint(table.end(), entry.first, entry.second);
+        benchmark::DoNotOptimize(table.size());
+    }
+    SetBytes(state, sample);
+}
+
 // The format's test of a stream's first line; it must not depend on the file's size.
 void BM_CheckContent(benchmark::State& state)
 {
@@ -491,6 +508,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 // The baseline comes first, so every later result finds the time of its own size and shape.
 BENCHMARK(BM_CountLineBreaks)->Apply(Sizes);
 BENCHMARK(BM_CountLineBreaksByCharacter)->Apply(Sizes);
+BENCHMARK(BM_BuildTable)->Apply(Sizes);
 BENCHMARK(BM_ReadTreesBlock)->Apply(Sizes);
 BENCHMARK(BM_Import)->Apply(Sizes);
 BENCHMARK(BM_WriteTreesBlock)->Apply(Sizes);
