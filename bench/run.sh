@@ -60,8 +60,8 @@ fi
 files=(r10k:10000:random r100k:100000:random r1m:1000000:random c100k:100000:caterpillar
     c1m:1000000:caterpillar)
 mkdir -p "$data"
-for spec in "${files[@]}"; do
-    IFS=: read -r name leaves shape <<<"$spec"
+for entry in "${files[@]}"; do
+    IFS=: read -r name leaves shape <<<"$entry"
     file=$data/$name.nex
     if [ ! -s "$file" ] || [ "$generate" -nt "$file" ]; then
         "$generate" "$leaves" --shape "$shape" --seed 1 --output "$file.tmp"
@@ -96,8 +96,8 @@ declare -A status rss seconds
 failures=()
 
 # The warm-up run: peak memory, exit status, and the check of what convert wrote.
-for spec in "${files[@]}"; do
-    IFS=: read -r name leaves shape <<<"$spec"
+for entry in "${files[@]}"; do
+    IFS=: read -r name leaves shape <<<"$entry"
     file=$data/$name.nex
     for command in "${commands[@]}"; do
         key=$name:$command
@@ -120,8 +120,8 @@ done
 
 # The timed runs, interleaved so that a slow moment of the machine spreads over every command.
 for ((run = 1; run <= runs; run++)); do
-    for spec in "${files[@]}"; do
-        IFS=: read -r name leaves shape <<<"$spec"
+    for entry in "${files[@]}"; do
+        IFS=: read -r name leaves shape <<<"$entry"
         file=$data/$name.nex
         for command in "${commands[@]}"; do
             key=$name:$command
@@ -142,8 +142,8 @@ median() { # microsecond counts -> median in seconds
               printf "%.4f", m / 1e6 }'
 }
 declare -A med size
-for spec in "${files[@]}"; do
-    IFS=: read -r name leaves shape <<<"$spec"
+for entry in "${files[@]}"; do
+    IFS=: read -r name leaves shape <<<"$entry"
     size[$name]=$(stat -c %s "$data/$name.nex")
     for command in "${commands[@]}"; do
         key=$name:$command
@@ -160,9 +160,9 @@ report() {
     echo
     echo "| file | size MB | command | median s | × cat | × floor | 1M / 100k | peak RSS MB | RSS / size |"
     echo "|---|---:|---|---:|---:|---:|---:|---:|---:|"
-    local spec name leaves shape command key small
-    for spec in "${files[@]}"; do
-        IFS=: read -r name leaves shape <<<"$spec"
+    local entry name leaves shape command key small
+    for entry in "${files[@]}"; do
+        IFS=: read -r name leaves shape <<<"$entry"
         for command in "${commands[@]}"; do
             key=$name:$command
             local label=$command time="${med[$key]}" scale=-
