@@ -254,7 +254,8 @@ void CTree::Swap(CTree& other) noexcept
     m_childStart.swap(other.m_childStart);
     m_childList.swap(other.m_childList);
     m_text.swap(other.m_text);
-    m_boundLabels.swap(other.m_boundLabels);
+    m_boundText.swap(other.m_boundText);
+    m_boundStart.swap(other.m_boundStart);
 }
 
 std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int32_t count)
@@ -374,9 +375,17 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
         start[i] = start[i - 1];
     start[0] = 0;
 
-    built.m_boundLabels.reserve(static_cast<std::size_t>(count));
+    std::size_t boundLength = 0;
     for (std::int32_t i = 0; i < count; ++i)
-        built.m_boundLabels.emplace_back(labels[i]);
+        boundLength += std::strlen(labels[i]);
+    built.m_boundText.reserve(boundLength);
+    built.m_boundStart.reserve(static_cast<std::size_t>(count) + 1);
+    built.m_boundStart.push_back(0);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        built.m_boundText.append(labels[i]);
+        built.m_boundStart.push_back(built.m_boundText.size());
+    }
     Swap(built);
     return kOk;
 }
@@ -398,7 +407,7 @@ std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInterna
         if (IsInner(i))
             length += 2 + (withInternalLabels ? record.labelLength : 0);
         else
-            length += 1 + m_boundLabels[static_cast<std::size_t>(record.leafIndex)].size();
+            length += 1 + GetBoundLabel(static_cast<std::size_t>(record.leafIndex)).size();
     }
     out.reserve(length);
 
@@ -454,7 +463,7 @@ std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInterna
             out += '(';
             continue;
         }
-        appendLabel(m_boundLabels[static_cast<std::size_t>(record.leafIndex)]);
+        appendLabel(GetBoundLabel(static_cast<std::size_t>(record.leafIndex)));
         appendLength(record);
     }
     for (std::int32_t node = size - 1; node != -1;

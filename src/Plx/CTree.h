@@ -154,12 +154,13 @@ public:
 
     NodeList GetNodes() const { return NodeList(*this); }
 
-    std::size_t GetLeafCount() const { return m_boundLabels.size(); }
+    std::size_t GetLeafCount() const { return m_boundStart.empty() ? 0 : m_boundStart.size() - 1; }
 
-    // The label bound to leaf i by SetupFromNewick.
-    const std::string& GetBoundLabel(std::size_t leafIndex) const
+    // The label bound to leaf i by SetupFromNewick; valid as long as a Node is.
+    std::string_view GetBoundLabel(std::size_t leafIndex) const
     {
-        return m_boundLabels[leafIndex];
+        return std::string_view(m_boundText)
+            .substr(m_boundStart[leafIndex], m_boundStart[leafIndex + 1] - m_boundStart[leafIndex]);
     }
 
     // Exchanges the whole content of two trees; never fails.
@@ -185,7 +186,10 @@ private:
     std::vector<std::int32_t> m_childStart; // children of node i: m_childList[start[i], start[i+1])
     std::vector<std::int32_t> m_childList;
     std::string m_text; // every node's label and branch length, unquoted, back to back
-    std::vector<std::string> m_boundLabels;
+    // The bound labels back to back, leaf i at [m_boundStart[i], m_boundStart[i + 1]): a million
+    // short labels cost a few megabytes this way, not one string object each.
+    std::string m_boundText;
+    std::vector<std::size_t> m_boundStart;
 };
 
 } // namespace Plx
