@@ -15,7 +15,9 @@ namespace Stowage
 namespace
 {
 
-constexpr std::size_t kReadAhead = 4096;
+// Line reads and small raw reads (a stream buffer asks for 4096 bytes at a time) are served from
+// reads of this size, so a large file costs hundreds of system calls, not tens of thousands.
+constexpr std::size_t kReadAhead = 64 * 1024;
 
 long ReadSome(int fd, char* buffer, std::size_t size)
 {
@@ -90,6 +92,12 @@ std::int32_t FileInputStream::Read(char* buffer, std::int32_t capacity, Bedrock:
     }
     if (mode != kReadBytes)
         return ReadLine(buffer, capacity);
+    if (m_pendingPos == m_pending.size() && static_cast<std::size_t>(capacity) < kReadAhead)
+    {
+        long got = Fill();
+        if (got <= 0)
+            return static_cast<std::int32_t>(got);
+    }
     if (m_pendingPos < m_pending.size())
     {
         std::size_t count = std::min<std::size_t>(capacity, m_pending.size() - m_pendingPos);
