@@ -225,8 +225,15 @@ void HostCommands::Convert(const std::string& in, const std::string& out, bool v
         const Plx::CTree& tree = *model->GetTree();
         std::vector<std::string> names;
         {
-            const Plx::KivData::TranslateTable& table = StoreToModel(*document, *model, in);
-            names = LeafNames(tree, table);
+            StoreToModel(*document, *model, in);
+            // The tree now holds the shape, so the record's Newick text, which may run to tens
+            // of megabytes, goes before the names are gathered: a record of the table alone
+            // takes its place (the document is the record's only holder).
+            auto tableOnly = boost::make_shared<Plx::KivData>();
+            tableOnly->SetTranslateTable(std::move(const_cast<Plx::KivData::TranslateTable&>(
+                document->GetData()->GetTranslateTable())));
+            document->SetData(tableOnly);
+            names = LeafNames(tree, tableOnly->GetTranslateTable());
         }
         // The tree and the names now hold all that the new record is made of: the old one goes
         // before LoadFromModel builds the new, so that the two are never held at once.
