@@ -21,6 +21,7 @@
 #include "Plx/KivData.h"
 #include "Stowage/FileStreams.h"
 #include "Stowage/MemoryStreams.h"
+#include "Support/Corpus.h"
 
 namespace
 {
@@ -194,24 +195,8 @@ TEST(RoundTrip, KeepsWhatTheWrittenFormCanHold)
     ExpectRoundTrip(record);
 }
 
-const fs::path kCorpus = fs::path(KIV_CORPUS_DIR) / "nexus";
-
-// The files of the corpus, or one empty name when it is absent, so that the test can skip.
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(kCorpus, error))
-    {
-        if (entry.is_regular_file() && entry.path().filename().string().front() != '.' &&
-            entry.path().extension() != ".md")
-            files.push_back(entry.path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        files.emplace_back();
-    return files;
-}
+const fs::path kCorpus = KivTest::CorpusFolder();
+using KivTest::CorpusFiles;
 
 class CorpusRoundTrip : public testing::TestWithParam<std::string>
 {

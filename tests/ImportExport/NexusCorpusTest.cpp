@@ -10,6 +10,7 @@
 #include "Bedrock/Exception.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
 #include "Stowage/FileStreams.h"
+#include "Support/Corpus.h"
 #include "Support/NexusFixtures.h"
 
 namespace
@@ -17,23 +18,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = fs::path(KIV_CORPUS_DIR) / "nexus";
-
-// The files of the corpus, or one empty path when it is absent, so that the test can skip.
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(kCorpus, error))
-    {
-        if (entry.is_regular_file())
-            files.push_back(entry.path().filename().string());
-    }
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        files.emplace_back();
-    return files;
-}
+const fs::path kCorpus = KivTest::CorpusFolder();
+using KivTest::CorpusFiles;
 
 class NexusCorpus : public testing::TestWithParam<std::string>
 {
