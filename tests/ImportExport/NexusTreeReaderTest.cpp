@@ -12,6 +12,7 @@
 #include "Stowage/MemoryStreams.h"
 #include "Support/KivAssertions.h"
 #include "Support/NexusFixtures.h"
+#include "Support/WorkedExamples.h"
 
 namespace
 {
@@ -22,18 +23,8 @@ using KivTest::ReadNexus;
 using KivTest::TreesBlock;
 using Table = Plx::KivData::TranslateTable;
 
-const std::string kExample = "#NEXUS\n"
-                             "BEGIN TAXA;\n"
-                             "  DIMENSIONS NTAX=3;\n"
-                             "END;\n"
-                             "begin trees; [exported]\n"
-                             "  TRANSLATE\n"
-                             "    1 Alpha,\n"
-                             "    2 'Beta_1',\n"
-                             "    3 Gamma;\n"
-                             "  TREE tree = [&R] (1:0.5,(2:0.25,3:0.25):0.5);\n"
-                             "END;\n";
-const char kExampleNewick[] = "(1:0.5,(2:0.25,3:0.25):0.5);";
+const std::string& kExample = KivTest::kReadExample;
+const std::string& kExampleNewick = KivTest::kReadExampleNewick;
 const Table kExampleTable = {{"1", "Alpha"}, {"2", "Beta_1"}, {"3", "Gamma"}};
 
 std::string WithLineEnds(const std::string& text, const std::string& lineEnd)

@@ -9,6 +9,7 @@
 #include "ImportExport/KivImportExport/KivMessages.h"
 #include "Plx/KivData.h"
 #include "Support/KivAssertions.h"
+#include "Support/WorkedExamples.h"
 
 namespace
 {
@@ -37,14 +38,7 @@ std::string OneEntryFile(const std::string& entryLine, const std::string& newick
 TEST(NexusTreeWriter, WritesTheWorkedExample)
 {
     const Table table = {{"1", "alpha beta"}, {"10", "gamma_delta"}, {"2", "it's"}};
-    EXPECT_EQ(Write("((1,2),10);", table), "#NEXUS\n"
-                                           "BEGIN TREES;\n"
-                                           "\tTRANSLATE\n"
-                                           "\t\t1 alpha_beta,\n"
-                                           "\t\t10 'gamma_delta',\n"
-                                           "\t\t2 its;\n"
-                                           "\tTREE tree = ((1,2),10);\n"
-                                           "END;\n");
+    EXPECT_EQ(Write(KivTest::kWriteExampleNewick, table), KivTest::kWriteExample);
 }
 
 struct EntryCase

@@ -23,6 +23,7 @@
 #include "Stowage/Format.h"
 #include "Stowage/MemoryStreams.h"
 #include "Support/PluginLibrary.h"
+#include "Support/WorkedExamples.h"
 
 namespace
 {
@@ -50,25 +51,8 @@ boost::shared_ptr<Plx::KivData> Record(const std::string& newick, const Table& t
     return record;
 }
 
-const std::string kReadExample = "#NEXUS\n"
-                                 "BEGIN TAXA;\n"
-                                 "  DIMENSIONS NTAX=3;\n"
-                                 "END;\n"
-                                 "begin trees; [exported]\n"
-                                 "  TRANSLATE\n"
-                                 "    1 Alpha,\n"
-                                 "    2 'Beta_1',\n"
-                                 "    3 Gamma;\n"
-                                 "  TREE tree = [&R] (1:0.5,(2:0.25,3:0.25):0.5);\n"
-                                 "END;\n";
-const std::string kWrittenExample = "#NEXUS\n"
-                                    "BEGIN TREES;\n"
-                                    "\tTRANSLATE\n"
-                                    "\t\t1 Alpha,\n"
-                                    "\t\t2 'Beta_1',\n"
-                                    "\t\t3 Gamma;\n"
-                                    "\tTREE tree = (1:0.5,(2:0.25,3:0.25):0.5);\n"
-                                    "END;\n";
+using KivTest::kReadExample;
+const std::string& kWrittenExample = KivTest::kReadExampleWritten;
 
 // Expects `fn()` to raise the importer's or exporter's report `text`, logged once at level 3 by
 // `source`, and nothing else logged.
@@ -278,15 +262,8 @@ TEST_F(KivPlugin, ExportsARecordAsTheWriterWritesIt)
 {
     auto stream = boost::make_shared<Stowage::MemoryOutputStream>(L"out.nex");
     const Table table = {{"1", "alpha beta"}, {"10", "gamma_delta"}, {"2", "it's"}};
-    EXPECT_TRUE(Export(Record("((1,2),10);", table), stream));
-    EXPECT_EQ(stream->GetData(), "#NEXUS\n"
-                                 "BEGIN TREES;\n"
-                                 "\tTRANSLATE\n"
-                                 "\t\t1 alpha_beta,\n"
-                                 "\t\t10 'gamma_delta',\n"
-                                 "\t\t2 its;\n"
-                                 "\tTREE tree = ((1,2),10);\n"
-                                 "END;\n");
+    EXPECT_TRUE(Export(Record(KivTest::kWriteExampleNewick, table), stream));
+    EXPECT_EQ(stream->GetData(), KivTest::kWriteExample);
     EXPECT_TRUE(m_log.GetEntries().empty());
 }
 
