@@ -393,6 +393,44 @@ test_convert_failures() {
     fi
 }
 
+test_interrupted() {
+    # A conversion ended by a signal while it writes leaves OUT as it was and no temporary file.
+    # The signal must come while the temporary file exists: the test waits for it to appear, and
+    # tries again on a tree that is written before it is seen. (SIGINT is not tried: a background
+    # job of a script starts with it ignored, and then it must stay ignored.)
+    mkdir saved
+    printf 'the user'"'"'s file\n' >saved/kept.nex
+    cp saved/kept.nex kept-copy
+    caterpillar 1000000 >trees/deep.nex
+    local signal caught
+    for signal in TERM HUP; do
+        caught=
+        for _ in 1 2 3; do
+            "$kivhost" convert --via-model trees/deep.nex saved/kept.nex >/dev/null 2>run.err &
+            local pid=$! temporary=
+            while kill -0 "$pid" 2>/dev/null; do
+                temporary=$(find saved -name '.kept.nex.*' | head -n 1)
+                [ -n "$temporary" ] && break
+            done
+            if [ -n "$temporary" ] && kill -"$signal" "$pid" 2>/dev/null; then
+                wait "$pid"
+                status=$?
+                caught=1
+                break
+            fi
+            wait "$pid"
+            cp kept-copy saved/kept.nex
+        done
+        if [ -z "$caught" ]; then
+            echo "note: the conversion always ended before SIG$signal could reach it" >&2
+            continue
+        fi
+        [ "$status" -gt 128 ] || fail "SIG$signal: exit status $status"
+        cmp -s kept-copy saved/kept.nex || fail "SIG$signal: OUT changed"
+        expect_files "SIG$signal" saved kept.nex
+    done
+}
+
 test_via_model() {
     run convert --via-model trees/primates.nex via.nex
     expect "primates" 0 '' ''

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,47 @@ std::string NameOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary file of the one ReplacementFile alive, for the signal handler below, which may
+// only call async-signal-safe functions: it removes the file and dies of the signal as before.
+char g_temporaryPath[PATH_MAX + 1];
+volatile std::sig_atomic_t g_haveTemporary = 0;
+const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction g_previous[sizeof kCleanupSignals / sizeof kCleanupSignals[0]];
+
+extern "C" void RemoveTemporaryAndDie(int signal)
+{
+    if (g_haveTemporary)
+        ::unlink(g_temporaryPath);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void GuardTemporary(const std::string& path)
+{
+    if (path.size() > PATH_MAX)
+        return;
+    path.copy(g_temporaryPath, path.size());
+    g_temporaryPath[path.size()] = '\0';
+    g_haveTemporary = 1;
+    struct sigaction action = {};
+    action.sa_handler = RemoveTemporaryAndDie;
+    sigemptyset(&action.sa_mask);
+    // A signal that the program was started with ignored (a background job's SIGINT) stays so.
+    for (std::size_t i = 0; i < sizeof kCleanupSignals / sizeof kCleanupSignals[0]; ++i)
+        if (::sigaction(kCleanupSignals[i], nullptr, &g_previous[i]) == 0 &&
+            g_previous[i].sa_handler != SIG_IGN)
+            ::sigaction(kCleanupSignals[i], &action, nullptr);
+}
+
+void ReleaseTemporary()
+{
+    if (!g_haveTemporary)
+        return;
+    for (std::size_t i = 0; i < sizeof kCleanupSignals / sizeof kCleanupSignals[0]; ++i)
+        ::sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
+    g_haveTemporary = 0;
 }
 
 // The permissions that a newly created file gets; umask can only be read by setting it.
@@ -80,6 +122,8 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
         Fail(m_target, errno);
     m_writePath = path.data();
     m_temporary = true;
+    // An interrupted conversion leaves no hidden temporary file behind.
+    GuardTemporary(m_writePath);
     const bool modeSet = ::fchmod(fd, mode) == 0;
     const int modeError = errno;
     ::close(fd);
@@ -87,6 +131,7 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
     {
         ::unlink(m_writePath.c_str());
         m_temporary = false;
+        ReleaseTemporary();
         Fail(m_target, modeError);
     }
 }
@@ -95,6 +140,7 @@ ReplacementFile::~ReplacementFile()
 {
     if (m_temporary)
         ::unlink(m_writePath.c_str());
+    ReleaseTemporary();
 }
 
 void ReplacementFile::Commit()
@@ -104,6 +150,7 @@ void ReplacementFile::Commit()
     if (::rename(m_writePath.c_str(), m_finalPath.c_str()) != 0)
         Fail(m_target, errno);
     m_temporary = false;
+    ReleaseTemporary();
 }
 
 } // namespace KivHost

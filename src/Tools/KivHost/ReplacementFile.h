@@ -9,7 +9,8 @@ namespace KivHost
 // Makes a temporary file in the target's folder, so that Commit can rename it over the target
 // in one step: a reader of the target sees either the old file or the new one, never part of
 // one. Until Commit, the target is untouched, and the temporary file is removed when the object
-// is destroyed. A target that exists but is no regular file (a terminal, /dev/null, a pipe) is
+// is destroyed, or when the program is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT meanwhile (one
+// ReplacementFile at a time). A target that exists but is no regular file (a terminal, /dev/null, a pipe) is
 // written directly instead: there is nothing to keep and nothing can be renamed over it.
 class ReplacementFile final
 {
