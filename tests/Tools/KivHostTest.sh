@@ -394,7 +394,7 @@ test_convert_failures() {
 }
 
 test_interrupted() {
-    # A conversion ended by a signal while it writes leaves OUT as it was and no temporary file.
+    # A conversion ended by a signal while it writes leaves no temporary file, and OUT as it was.
     # The signal must come while the temporary file exists: the test waits for it to appear, and
     # tries again on a tree that is written before it is seen. (SIGINT is not tried: a background
     # job of a script starts with it ignored, and then it must stay ignored.)
@@ -402,6 +402,7 @@ test_interrupted() {
     printf 'the user'"'"'s file\n' >saved/kept.nex
     cp saved/kept.nex kept-copy
     caterpillar 1000000 >trees/deep.nex
+    "$kivhost" convert --via-model trees/deep.nex converted.nex || fail "reference conversion"
     local signal caught
     for signal in TERM HUP; do
         caught=
@@ -412,13 +413,14 @@ test_interrupted() {
                 temporary=$(find saved -name '.kept.nex.*' | head -n 1)
                 [ -n "$temporary" ] && break
             done
-            if [ -n "$temporary" ] && kill -"$signal" "$pid" 2>/dev/null; then
-                wait "$pid"
-                status=$?
+            [ -n "$temporary" ] && kill -"$signal" "$pid" 2>/dev/null
+            wait "$pid"
+            status=$?
+            # Finished before the signal came: put OUT back and try again.
+            if [ "$status" != 0 ]; then
                 caught=1
                 break
             fi
-            wait "$pid"
             cp kept-copy saved/kept.nex
         done
         if [ -z "$caught" ]; then
@@ -426,8 +428,12 @@ test_interrupted() {
             continue
         fi
         [ "$status" -gt 128 ] || fail "SIG$signal: exit status $status"
-        cmp -s kept-copy saved/kept.nex || fail "SIG$signal: OUT changed"
+        # OUT is the old file, or the whole new one if the rename was done just before the
+        # signal came; never a part of it.
+        cmp -s kept-copy saved/kept.nex || cmp -s converted.nex saved/kept.nex ||
+            fail "SIG$signal: OUT is neither the old file nor the converted one"
         expect_files "SIG$signal" saved kept.nex
+        cp kept-copy saved/kept.nex
     done
 }
 
