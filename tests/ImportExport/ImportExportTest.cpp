@@ -2,7 +2,6 @@
 // it reads the same again.
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -227,14 +226,6 @@ TEST_P(CorpusRoundTrip, KeepsWhatAFileReadsAs)
 
 INSTANTIATE_TEST_SUITE_P(Files, CorpusRoundTrip, testing::ValuesIn(CorpusFiles()),
                          [](const testing::TestParamInfo<std::string>& info)
-                         {
-                             std::string name = info.param.empty() ? "absent" : info.param;
-                             for (char& c : name)
-                             {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
-                         });
+                         { return KivTest::CorpusTestName(info.param); });
 
 } // namespace

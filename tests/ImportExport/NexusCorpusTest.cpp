@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -54,14 +53,6 @@ TEST_P(NexusCorpus, GivesARecordOrAReaderError)
 
 INSTANTIATE_TEST_SUITE_P(Files, NexusCorpus, testing::ValuesIn(CorpusFiles()),
                          [](const testing::TestParamInfo<std::string>& info)
-                         {
-                             std::string name = info.param.empty() ? "absent" : info.param;
-                             for (char& c : name)
-                             {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
-                         });
+                         { return KivTest::CorpusTestName(info.param); });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Support/Corpus.h"
 
 #include <algorithm>
+#include <cctype>
 #include <system_error>
 
 namespace KivTest
@@ -25,6 +26,15 @@ std::vector<std::string> CorpusFiles()
     if (files.empty())
         files.emplace_back();
     return files;
+}
+
+std::string CorpusTestName(const std::string& file)
+{
+    std::string name = file.empty() ? "absent" : file;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
 }
 
 } // namespace KivTest

@@ -15,4 +15,8 @@ std::filesystem::path CorpusFolder();
 // when there are none, so that a parameterised test has a case that can skip with a message.
 std::vector<std::string> CorpusFiles();
 
+// A test name for a file of CorpusFiles(): its name with every character but letters and digits
+// made "_", or "absent" for the empty name.
+std::string CorpusTestName(const std::string& file);
+
 } // namespace KivTest
