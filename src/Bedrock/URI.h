@@ -12,6 +12,7 @@ class BEDROCK_EXPORT Path
 {
 public:
     Path() = default;
+
     explicit Path(std::wstring text) : m_text(std::move(text)) {}
 
     const std::wstring& AsString() const { return m_text; }
@@ -26,7 +27,11 @@ class BEDROCK_EXPORT URI
 {
 public:
     URI() = default;
-    URI(std::wstring scheme, std::wstring path) : m_scheme(std::move(scheme)), m_path(std::move(path)) {}
+
+    URI(std::wstring scheme, std::wstring path)
+        : m_scheme(std::move(scheme)), m_path(std::move(path))
+    {
+    }
 
     static URI FromFilePath(const std::wstring& path) { return URI(L"file", path); }
 

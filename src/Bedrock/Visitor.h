@@ -1,5 +1,6 @@
 #pragma once
-// Acyclic visitor bases: a visitable type hands itself only to visitors that derive from Visitor<T>.
+// Acyclic visitor bases: a visitable type hands itself only to visitors that derive from
+// Visitor<T>.
 
 #include "Bedrock/BedrockExport.h"
 

@@ -8,9 +8,8 @@ namespace Ferry
 {
 
 InputStreamBuffer::InputStreamBuffer(const boost::shared_ptr<Stowage::InputStream>& stream,
-                                     Bedrock::ILogContext& log,
-                                     Bedrock::IProgressMonitor& progress, std::int32_t,
-                                     std::uint32_t bufferSize)
+                                     Bedrock::ILogContext& log, Bedrock::IProgressMonitor& progress,
+                                     std::int32_t, std::uint32_t bufferSize)
     : m_stream(stream), m_log(log), m_progress(progress)
 {
     if (!m_stream || !m_stream->IsOpen())
@@ -30,7 +29,8 @@ InputStreamBuffer::int_type InputStreamBuffer::underflow()
     if (gptr() < egptr())
         return traits_type::to_int_type(*gptr());
     auto capacity = static_cast<std::int32_t>(m_buffer.size());
-    std::int32_t got = m_stream->Read(m_buffer.data(), capacity, m_log, Stowage::InputStream::kReadBytes);
+    std::int32_t got =
+        m_stream->Read(m_buffer.data(), capacity, m_log, Stowage::InputStream::kReadBytes);
     if (got < 0 || got > capacity)
         throw Bedrock::Exception("InputStreamBuffer", __LINE__, L"Failed to read from the stream.",
                                  got < 0 ? errno : EIO);

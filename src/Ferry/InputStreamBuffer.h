@@ -1,10 +1,11 @@
 #pragma once
 // A std::streambuf that reads a host input stream through a buffer of its own.
 
-#include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <streambuf>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 #include "Bedrock/LogContext.h"
 #include "Bedrock/ProgressMonitor.h"

@@ -1,10 +1,11 @@
 #pragma once
 // A std::streambuf that writes to a host output stream through a buffer of its own.
 
-#include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <streambuf>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 #include "Bedrock/LogContext.h"
 #include "Bedrock/ProgressMonitor.h"

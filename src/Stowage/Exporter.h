@@ -1,8 +1,9 @@
 #pragma once
 // Base of the exporters that formats create: one exporter writes documents to one output stream.
 
-#include <boost/shared_ptr.hpp>
 #include <cstdint>
+
+#include <boost/shared_ptr.hpp>
 
 #include "Bedrock/LogContext.h"
 #include "Bedrock/ProgressMonitor.h"

@@ -2,10 +2,11 @@
 // Base of a file format that the document storage framework can open and save: names, a content
 // check, and factories of importers and exporters. Operations are in the host's slot order.
 
-#include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <boost/shared_ptr.hpp>
 
 #include "Stowage/Exporter.h"
 #include "Stowage/Importer.h"

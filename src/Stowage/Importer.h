@@ -1,8 +1,9 @@
 #pragma once
 // Base of the importers that formats create: one importer reads one input stream into a document.
 
-#include <boost/shared_ptr.hpp>
 #include <cstdint>
+
+#include <boost/shared_ptr.hpp>
 
 #include "Bedrock/LogContext.h"
 #include "Bedrock/ProgressMonitor.h"

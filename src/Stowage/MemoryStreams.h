@@ -34,6 +34,7 @@ public:
     std::int32_t Read(char* buffer, std::int32_t capacity, Bedrock::ILogContext& log,
                       std::int32_t mode) override;
     Bedrock::URI GetURI(bool resolved) const override;
+
     std::int64_t GetSize() const override { return static_cast<std::int64_t>(m_data.size()); }
 
 private:

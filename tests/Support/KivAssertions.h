@@ -1,8 +1,9 @@
 #pragma once
 // Checks that an operation raises Bedrock::Exception with an exact message text.
 
-#include <gtest/gtest.h>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "Bedrock/Exception.h"
 #include "Bedrock/StringLoader.h"

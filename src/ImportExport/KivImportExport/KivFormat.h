@@ -15,12 +15,12 @@ public:
     KivFormat();
     ~KivFormat() override;
 
-    boost::shared_ptr<Stowage::Exporter> CreateExporter(boost::shared_ptr<Stowage::OutputStream> stream,
-                                                        std::uint32_t options,
-                                                        void* hostContext) override;
-    boost::shared_ptr<Stowage::Importer> CreateImporter(boost::shared_ptr<Stowage::InputStream> stream,
-                                                        std::uint32_t options,
-                                                        void* hostContext) override;
+    boost::shared_ptr<Stowage::Exporter>
+    CreateExporter(boost::shared_ptr<Stowage::OutputStream> stream, std::uint32_t options,
+                   void* hostContext) override;
+    boost::shared_ptr<Stowage::Importer>
+    CreateImporter(boost::shared_ptr<Stowage::InputStream> stream, std::uint32_t options,
+                   void* hostContext) override;
     // True when one line read of the stream, cut at its first NUL byte and upper-cased, is
     // exactly "#NEXUS".
     bool CheckContent(boost::shared_ptr<Stowage::InputStream> stream) override;
