@@ -22,6 +22,17 @@ public:
     using std::logic_error::logic_error;
 };
 
+// The first line as the content check compares it: one leading UTF-8 byte-order mark and the
+// trailing spaces, tabs and carriage returns taken off.
+inline std::string WithoutHeaderBlanks(std::string line)
+{
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        line.erase(0, 3);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
 // Throws CheckFailed with `what` unless `condition` holds.
 inline void Require(bool condition, const std::string& what)
 {

@@ -242,7 +242,7 @@ bool LooksLikeNexus(const std::string& bytes)
 {
     std::string line = bytes.substr(0, std::min<std::size_t>(bytes.find_first_of("\r\n"), 512));
     line = line.substr(0, line.find('\0'));
-    return Bedrock::ToUpper(line) == "#NEXUS";
+    return Bedrock::ToUpper(WithoutHeaderBlanks(line)) == "#NEXUS";
 }
 
 bool CheckContent(const std::string& bytes)

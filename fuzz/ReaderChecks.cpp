@@ -231,7 +231,7 @@ void CheckContentCheck(const std::uint8_t* data, std::size_t size)
         {
             std::string text = bytes.substr(0, std::min<std::size_t>(count, stream->m_written));
             text = text.substr(0, text.find('\0'));
-            expected = Bedrock::ToUpper(text) == "#NEXUS";
+            expected = Bedrock::ToUpper(WithoutHeaderBlanks(text)) == "#NEXUS";
         }
         Require(answer == expected,
                 "wrong content check answer for count " + std::to_string(count));

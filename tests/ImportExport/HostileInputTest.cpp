@@ -127,12 +127,13 @@ TEST(HostileInput, HugeSingleLine)
         EXPECT_EQ(imported.document->GetData()->GetNewick().size(), kLength + 7);
         EXPECT_EQ(imported.logged, 0u);
     }
-    // The last line of a file is dropped when no line break ends it, so nothing is ever read.
+    // A last line without a line break is read too: this one opens a TREES block that nothing
+    // can close.
     std::string line = "#NEXUS BEGIN TREES; TRANSLATE 1 A; TREE tree = (1); END;";
     line.reserve(kLength + line.size());
     while (line.size() < kLength)
         line.append(line, 0, std::min(line.size(), kLength - line.size()));
-    ExpectImportError(std::move(line), KivImportExport::kNoTreesBlock);
+    ExpectImportError(std::move(line), KivImportExport::kTreesBlockNotClosed);
 }
 
 // A million TRANSLATE entries, 20 MB: time n log n for the table; memory about 150 bytes an

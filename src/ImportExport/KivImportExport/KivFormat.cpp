@@ -1,6 +1,7 @@
 #include "ImportExport/KivImportExport/KivFormat.h"
 
 #include <string>
+#include <string_view>
 
 #include "Bedrock/LogContext.h"
 #include "Bedrock/Text.h"
@@ -18,6 +19,7 @@ namespace
 constexpr std::int32_t kCheckSize = 512;
 // The host's line-read mode for content checks.
 constexpr std::int32_t kCheckReadMode = 113;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 } // namespace
 
@@ -49,8 +51,14 @@ bool KivFormat::CheckContent(boost::shared_ptr<Stowage::InputStream> stream)
     if (count <= 0 || count > kCheckSize)
         return false;
     buffer[count] = '\0';
-    // Only the whole first line counts: "#NEXUS" followed by more text on it is no match.
-    return Bedrock::ToUpper(std::string(buffer)) == "#NEXUS";
+    // Only the whole first line counts: "#NEXUS" followed by more text on it is no match. Editors
+    // may put a byte-order mark before it and blanks after it, which change nothing.
+    std::string_view line(buffer);
+    if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        line.remove_prefix(kByteOrderMark.size());
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    line = line.substr(0, last == std::string_view::npos ? 0 : last + 1);
+    return Bedrock::ToUpper(std::string(line)) == "#NEXUS";
 }
 
 bool KivFormat::IsFormatFlagA()

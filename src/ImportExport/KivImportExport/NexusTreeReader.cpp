@@ -219,12 +219,14 @@ bool NexusTreeReader::Refill()
 // line at its "]". CR LF is one line break, LF CR two.
 bool NexusTreeReader::ReadLine(std::string& text)
 {
+    const std::size_t start = text.size();
     bool inComment = false;
     bool breakInComment = false;
     for (;;)
     {
+        // A last line without a line break still counts, unless its comment is still open.
         if (m_next == m_end && !Refill())
-            return false;
+            return !inComment && text.size() > start;
         if (inComment)
         {
             m_next = FindAny(m_next, m_end, ']', '\r', '\n');

@@ -24,7 +24,8 @@ public:
 
 private:
     // Appends the next line to `text`, comments removed and without its line break; false at
-    // the end of input, where an unfinished last line is of no use. Throws on a read error.
+    // the end of input. Text after the last line break is a line too, unless it ends inside a
+    // comment. Throws on a read error.
     bool ReadLine(std::string& text);
     // Reads, into `line`, up to the next line that ends a block; false when the input ends first.
     bool SkipBlock(std::string& line);
