@@ -1,71 +1,60 @@
 // kiv-generate: writes a NEXUS tree file of N leaves for the benchmarks.
-//   kiv-generate LEAVES [--shape random|balanced|caterpillar] [--seed N] [--output FILE]
+//   kiv-generate LEAVES [--shape random|balanced|caterpillar] [--order numeric|textual]
+//                [--seed N] [--output FILE]
 // Without --output the file goes to standard output.
 
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <map>
 #include <string>
+
+#include <CLI/CLI.hpp>
 
 #include "NexusGenerator.h"
 
-namespace
-{
-
-int Usage()
-{
-    std::fputs("usage: kiv-generate LEAVES [--shape random|balanced|caterpillar] [--seed N] "
-               "[--output FILE]\n",
-               stderr);
-    return 2;
-}
-
-bool ParseNumber(const char* text, unsigned long long max, unsigned long long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtoull(text, &end, 10);
-    return *text >= '0' && *text <= '9' && *end == '\0' && errno == 0 && value <= max;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
-    unsigned long long leaves = 0;
-    unsigned long long seed = 1;
+    CLI::App app("Writes a NEXUS tree file of LEAVES leaves, the same bytes for the same options",
+                 "kiv-generate");
+    std::uint32_t leaves = 0;
+    std::uint64_t seed = 1;
     KivBench::TreeShape shape = KivBench::TreeShape::kRandom;
+    KivBench::LabelOrder order = KivBench::LabelOrder::kNumeric;
     std::string output;
-    bool haveLeaves = false;
-    for (int i = 1; i < argc; ++i)
+    app.add_option("LEAVES", leaves, "Number of leaves")
+        ->required()
+        ->check(CLI::Range(std::uint32_t{1}, std::uint32_t{0xFFFFFFFE}));
+    app.add_option("--shape", shape, "random, balanced or caterpillar (random)")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, KivBench::TreeShape>{
+                {"random", KivBench::TreeShape::kRandom},
+                {"balanced", KivBench::TreeShape::kBalanced},
+                {"caterpillar", KivBench::TreeShape::kCaterpillar}},
+            CLI::ignore_case));
+    app.add_option("--order", order,
+                   "Order of the TRANSLATE labels: numeric (1, 2, ..., 10, ...) or textual "
+                   "(1, 10, 100, ..., the writer's order) (numeric)")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, KivBench::LabelOrder>{
+                {"numeric", KivBench::LabelOrder::kNumeric},
+                {"textual", KivBench::LabelOrder::kTextual}},
+            CLI::ignore_case));
+    app.add_option("--seed", seed, "Seed of the random numbers (1)");
+    app.add_option("-o,--output", output, "File to write instead of standard output");
+    try
     {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--shape" && hasValue)
-        {
-            if (!KivBench::NexusGenerator::ParseShape(argv[++i], shape))
-                return Usage();
-        }
-        else if (arg == "--seed" && hasValue)
-        {
-            if (!ParseNumber(argv[++i], ~0ull, seed))
-                return Usage();
-        }
-        else if ((arg == "--output" || arg == "-o") && hasValue)
-            output = argv[++i];
-        else if (!haveLeaves && ParseNumber(argv[i], 0xFFFFFFFEull, leaves) && leaves > 0)
-            haveLeaves = true;
-        else
-            return Usage();
+        app.parse(argc, argv);
     }
-    if (!haveLeaves)
-        return Usage();
+    catch (const CLI::ParseError& e)
+    {
+        // Wrong usage gives 2, as kivhost's does; --help gives 0.
+        return app.exit(e) == 0 ? 0 : 2;
+    }
 
     try
     {
-        std::string text =
-            KivBench::NexusGenerator(static_cast<std::uint32_t>(leaves), shape, seed).Generate();
+        std::string text = KivBench::NexusGenerator(leaves, shape, seed, order).Generate();
         std::FILE* file = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
         if (!file)
         {

@@ -167,7 +167,8 @@ const Sample& GetSample(std::int64_t leaves, std::int64_t shape)
         return found->second;
     Sample sample;
     sample.text = KivBench::NexusGenerator(static_cast<std::uint32_t>(leaves),
-                                           static_cast<KivBench::TreeShape>(shape), kSeed)
+                                           static_cast<KivBench::TreeShape>(shape), kSeed,
+                                           KivBench::LabelOrder::kTextual)
                       .Generate();
     sample.record = ExpectedRecord(sample.text);
     return samples.emplace(std::make_pair(leaves, shape), std::move(sample)).first->second;

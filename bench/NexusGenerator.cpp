@@ -185,8 +185,9 @@ void AppendNewick(std::string& out, const Tree& tree, std::uint32_t leaves,
 
 } // namespace
 
-NexusGenerator::NexusGenerator(std::uint32_t leaves, TreeShape shape, std::uint64_t seed)
-    : m_leaves(leaves), m_shape(shape), m_seed(seed)
+NexusGenerator::NexusGenerator(std::uint32_t leaves, TreeShape shape, std::uint64_t seed,
+                               LabelOrder order)
+    : m_leaves(leaves), m_shape(shape), m_seed(seed), m_order(order)
 {
     if (leaves == 0)
         throw std::invalid_argument("a tree needs at least one leaf");
@@ -207,41 +208,40 @@ std::string NexusGenerator::Generate() const
     std::string out;
     out.reserve(std::size_t{m_leaves} * 56 + 64);
     out += "#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n";
-    // The labels 1..N in textual order, as the table iterates them: 1, 10, 100, ..., 101, ...
-    std::uint64_t label = 1;
-    for (std::uint32_t i = 0; i < m_leaves; ++i)
+    auto appendEntry = [&](std::uint64_t label, bool last)
     {
         out += "\t\t";
         AppendNumber(out, label);
         out += ' ';
         out += names[label - 1];
-        out += i + 1 < m_leaves ? ",\n" : ";\n";
-        if (label * 10 <= m_leaves)
+        out += last ? ";\n" : ",\n";
+    };
+    if (m_order == LabelOrder::kNumeric)
+    {
+        for (std::uint32_t label = 1; label <= m_leaves; ++label)
+            appendEntry(label, label == m_leaves);
+    }
+    else
+    {
+        // The labels 1..N in textual order, as the table iterates them: 1, 10, 100, ..., 101, ...
+        std::uint64_t label = 1;
+        for (std::uint32_t i = 0; i < m_leaves; ++i)
         {
-            label *= 10;
-            continue;
+            appendEntry(label, i + 1 == m_leaves);
+            if (label * 10 <= m_leaves)
+            {
+                label *= 10;
+                continue;
+            }
+            while (label % 10 == 9 || label + 1 > m_leaves)
+                label /= 10;
+            ++label;
         }
-        while (label % 10 == 9 || label + 1 > m_leaves)
-            label /= 10;
-        ++label;
     }
     out += "\tTREE tree = ";
     AppendNewick(out, tree, m_leaves, lengths);
     out += "\nEND;\n";
     return out;
-}
-
-bool NexusGenerator::ParseShape(const std::string& text, TreeShape& shape)
-{
-    if (text == "random")
-        shape = TreeShape::kRandom;
-    else if (text == "balanced")
-        shape = TreeShape::kBalanced;
-    else if (text == "caterpillar")
-        shape = TreeShape::kCaterpillar;
-    else
-        return false;
-    return true;
 }
 
 } // namespace KivBench

@@ -14,26 +14,32 @@ enum class TreeShape
     kCaterpillar, // (1,(2,(3,...(N-1,N)))): depth N-1
 };
 
+enum class LabelOrder
+{
+    kNumeric, // 1, 2, ..., 9, 10, 11, ...: as programs that number their taxa write them
+    kTextual, // 1, 10, 100, ..., 101, ...: the order in which the writer lists the table
+};
+
 // The same options give the same bytes on every machine: the generator has its own random
 // numbers and prints only integers. Every step is a loop, so any depth can be made.
 class NexusGenerator
 {
 public:
-    NexusGenerator(std::uint32_t leaves, TreeShape shape, std::uint64_t seed);
+    NexusGenerator(std::uint32_t leaves, TreeShape shape, std::uint64_t seed,
+                   LabelOrder order = LabelOrder::kNumeric);
 
-    // "#NEXUS", one TREES block whose TRANSLATE table lists the labels 1..N in textual order
-    // ("1", "10", "100", ...) with names, and one TREE with a branch length on every node but
-    // the root. The names are fixed points of the writer (letters, some with an underscore and
-    // therefore quoted), so reading the text and writing it back gives the same bytes.
+    // "#NEXUS", one TREES block whose TRANSLATE table lists the labels 1..N in the chosen order
+    // with names, and one TREE with a branch length on every node but the root. The names are
+    // fixed points of the writer (letters, some with an underscore and therefore quoted), so
+    // reading a file of textual order and writing it back gives the same bytes. Label i has the
+    // same name in either order.
     std::string Generate() const;
-
-    // "random", "balanced" or "caterpillar"; false for anything else.
-    static bool ParseShape(const std::string& text, TreeShape& shape);
 
 private:
     std::uint32_t m_leaves;
     TreeShape m_shape;
     std::uint64_t m_seed;
+    LabelOrder m_order;
 };
 
 } // namespace KivBench

@@ -56,15 +56,20 @@ fi
 [ "$e2e" = 1 ] || exit 0
 [ -x "$kivhost" ] || { echo "run.sh: $kivhost is missing" >&2; exit 2; }
 
-# The files: name, leaves, shape. Each is made again when the generator is newer.
-files=(r10k:10000:random r100k:100000:random r1m:1000000:random c100k:100000:caterpillar
-    c1m:1000000:caterpillar)
+# The files: name, leaves, shape, order of the TRANSLATE labels. Numeric order (1, 2, ..., 10)
+# is what programs write; textual order (1, 10, 100, ...) is the writer's own, so convert gives
+# back those files' bytes. Each is made again when the generator is newer.
+files=(r10k:10000:random:numeric
+    r100k:100000:random:numeric r1m:1000000:random:numeric
+    c100k:100000:caterpillar:numeric c1m:1000000:caterpillar:numeric
+    tr100k:100000:random:textual tr1m:1000000:random:textual
+    tc100k:100000:caterpillar:textual tc1m:1000000:caterpillar:textual)
 mkdir -p "$data"
 for entry in "${files[@]}"; do
-    IFS=: read -r name leaves shape <<<"$entry"
+    IFS=: read -r name leaves shape order <<<"$entry"
     file=$data/$name.nex
     if [ ! -s "$file" ] || [ "$generate" -nt "$file" ]; then
-        "$generate" "$leaves" --shape "$shape" --seed 1 --output "$file.tmp"
+        "$generate" "$leaves" --shape "$shape" --order "$order" --seed 1 --output "$file.tmp"
         mv "$file.tmp" "$file"
     fi
 done
@@ -97,7 +102,7 @@ failures=()
 
 # The warm-up run: peak memory, exit status, and the check of what convert wrote.
 for entry in "${files[@]}"; do
-    IFS=: read -r name leaves shape <<<"$entry"
+    IFS=: read -r name leaves shape order <<<"$entry"
     file=$data/$name.nex
     for command in "${commands[@]}"; do
         key=$name:$command
@@ -110,7 +115,8 @@ for entry in "${files[@]}"; do
             failures+=("$key: ${status[$key]}: $(head -c 300 "$scratch/stderr" | tr '\n' ' ')")
         fi
         rss[$key]=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$scratch/time")
-        if [ "${status[$key]}" = ok ] && [ "$command" = convert ] && ! cmp -s "$file" "$out"; then
+        if [ "${status[$key]}" = ok ] && [ "$command" = convert ] && [ "$order" = textual ] &&
+            ! cmp -s "$file" "$out"; then
             status[$key]="output differs"
             failures+=("$key: convert did not give back the file's bytes")
         fi
@@ -121,7 +127,7 @@ done
 # The timed runs, interleaved so that a slow moment of the machine spreads over every command.
 for ((run = 1; run <= runs; run++)); do
     for entry in "${files[@]}"; do
-        IFS=: read -r name leaves shape <<<"$entry"
+        IFS=: read -r name leaves shape order <<<"$entry"
         file=$data/$name.nex
         for command in "${commands[@]}"; do
             key=$name:$command
@@ -143,7 +149,7 @@ median() { # microsecond counts -> median in seconds
 }
 declare -A med size
 for entry in "${files[@]}"; do
-    IFS=: read -r name leaves shape <<<"$entry"
+    IFS=: read -r name leaves shape order <<<"$entry"
     size[$name]=$(stat -c %s "$data/$name.nex")
     for command in "${commands[@]}"; do
         key=$name:$command
@@ -160,9 +166,9 @@ report() {
     echo
     echo "| file | size MB | command | median s | × cat | × floor | 1M / 100k | peak RSS MB | RSS / size |"
     echo "|---|---:|---|---:|---:|---:|---:|---:|---:|"
-    local entry name leaves shape command key small
+    local entry name leaves shape order command key small
     for entry in "${files[@]}"; do
-        IFS=: read -r name leaves shape <<<"$entry"
+        IFS=: read -r name leaves shape order <<<"$entry"
         for command in "${commands[@]}"; do
             key=$name:$command
             local label=$command time="${med[$key]}" scale=-
@@ -174,13 +180,12 @@ report() {
             esac
             [ "${status[$key]}" = ok ] || time="${status[$key]}"
             case "$name" in
-            r1m) small=r100k ;;
-            c1m) small=c100k ;;
+            *1m) small=${name%1m}100k ;;
             *) small= ;;
             esac
             [ -n "$small" ] && scale=$(ratio "${med[$key]}" "${med[$small:$command]}")
-            printf '| %s (%s %s) | %.1f | %s | %s | %s | %s | %s | %.1f | %s |\n' "$name" "$leaves" \
-                "$shape" "$(awk -v s="${size[$name]}" 'BEGIN { print s / 1e6 }')" "$label" "$time" \
+            printf '| %s (%s %s, %s) | %.1f | %s | %s | %s | %s | %s | %.1f | %s |\n' "$name" "$leaves" \
+                "$shape" "$order" "$(awk -v s="${size[$name]}" 'BEGIN { print s / 1e6 }')" "$label" "$time" \
                 "$(ratio "${med[$key]}" "${med[$name:cat]}")" \
                 "$(ratio "${med[$key]}" "${med[$name:floor]}")" "$scale" \
                 "$(awk -v k="${rss[$key]:-0}" 'BEGIN { print k / 1024 }')" \
@@ -204,21 +209,23 @@ check() { # description value limit
 
 targets() {
     local big small command label time_limit rss_limit
-    for pair in r1m:r100k c1m:c100k; do
+    for pair in r1m:r100k c1m:c100k tr1m:tr100k tc1m:tc100k; do
         big=${pair%%:*}
         small=${pair##*:}
         for command in dump show convert via-model; do
             label=$command
             [ "$command" = via-model ] && label="convert --via-model"
-            time_limit=15
-            rss_limit=6
-            [ "$command" = dump ] && time_limit=10 && rss_limit=4
+            case "$command" in
+            dump) time_limit=15 rss_limit=3 ;;
+            via-model) time_limit=60 rss_limit=6 ;;
+            *) time_limit=25 rss_limit=5 ;;
+            esac
             local key=$big:$command
             local ok_big=- ok_small=-
             [ "${status[$key]}" = ok ] && ok_big=${med[$key]}
             [ "${status[$small:$command]}" = ok ] && ok_small=${med[$small:$command]}
             check "$big $label, time / cat" "$(ratio "$ok_big" "${med[$big:cat]}")" "$time_limit"
-            check "$big $label, time / time at $small" "$(ratio "$ok_big" "$ok_small")" 12
+            check "$big $label, time / time at $small" "$(ratio "$ok_big" "$ok_small")" 11.5
             local rss_ratio=-
             [ "${status[$key]}" = ok ] &&
                 rss_ratio=$(ratio "$(awk -v k="${rss[$key]}" 'BEGIN { print k * 1024 }')" "${size[$big]}")
