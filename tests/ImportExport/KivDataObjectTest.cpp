@@ -165,6 +165,21 @@ TEST(KivDataObject, SetsUpTheTreeWithIndexLabelsInIndexOrder)
     EXPECT_EQ(document.GetData()->GetTranslateTable(), table);
 }
 
+// kivhost hands StoreToModel the record's own table so that a big table is not held twice.
+TEST(KivDataObject, StoreToModelGivenTheRecordsOwnTableLeavesItWhole)
+{
+    const Table table = {{"1", "Alpha"}, {"2", "Beta"}, {"3", "Gamma"}};
+    KivDataObject document;
+    document.SetData(MakeRecord("(1,(2,3));", table));
+    Plx::KivDataModel model;
+    model.SetTree(std::make_unique<Plx::CTree>());
+
+    auto& own = const_cast<Table&>(document.GetData()->GetTranslateTable());
+    document.StoreToModel(model, own);
+    EXPECT_EQ(document.GetData()->GetTranslateTable(), table);
+    EXPECT_EQ(model.GetTree()->GetLeafCount(), 3u);
+}
+
 TEST(KivDataObject, FillsTheCallersTableBeforeAFailedSetup)
 {
     KivDataObject document;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Tools/KivHost/LeafNames.h"
+
 namespace KivHost
 {
 
@@ -46,14 +48,6 @@ std::string LengthText(const Plx::CTree::Node& node)
 TreeArt::TreeArt(const Plx::CTree& tree, const Plx::KivData::TranslateTable& table)
     : m_tree(tree), m_table(table)
 {
-}
-
-std::string TreeArt::LeafName(const Plx::CTree::Node& leaf,
-                              const Plx::KivData::TranslateTable& table)
-{
-    const std::string label(leaf.label);
-    const auto entry = table.find(label);
-    return entry != table.end() ? entry->second : label;
 }
 
 std::int32_t TreeArt::DrawnDepth() const

@@ -12,9 +12,8 @@ namespace KivHost
 {
 
 // Draws the tree's leaf count, then the tree from the root down, one line a node: leaves with
-// their names (a leaf's own label looked up in `table`, or the label itself when the table has
-// no such entry), inner nodes with their labels, and branch lengths where the tree has them.
-// A big tree is summarised: the drawing stops at the deepest level at which it still fits in
+// their names (LeafName), inner nodes with their labels, and branch lengths where the tree has
+// them. A big tree is summarised: the drawing stops at the deepest level at which it still fits in
 // kMaxLines lines and shows each subtree below as one line with its number of leaves; a node
 // with more children than that fits is cut off with a count of the leaves left out. Control
 // characters are shown as "?" and long names are shortened. Iterative: any depth, and the time
@@ -29,10 +28,6 @@ public:
     TreeArt(const Plx::CTree& tree, const Plx::KivData::TranslateTable& table);
 
     std::string Draw() const;
-
-    // The name of a leaf, as above, unchanged.
-    static std::string LeafName(const Plx::CTree::Node& leaf,
-                                const Plx::KivData::TranslateTable& table);
 
 private:
     std::int32_t DrawnDepth() const;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,25 +12,18 @@
 
 #include "Bedrock/Exception.h"
 #include "Bedrock/Text.h"
-#include "Tools/KivHost/HostCommands.h"
+#include "Tools/KivHost/Command.h"
 #include "Tools/KivHost/HostError.h"
+#include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/PluginLibrary.h"
 
 namespace
 {
 
+using KivHost::Command;
+
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
-
-struct Options
-{
-    std::string plugin;
-    std::string command;
-    std::vector<std::string> files;
-    std::string in;
-    std::string out;
-    bool viaModel = false;
-};
 
 // The one line for the exception in flight. Called while the plug-in is still loaded, since an
 // exception that it raised may need its code.
@@ -65,16 +59,23 @@ int ReportFailure()
     return kFailed;
 }
 
-// Fills `options` from the command line; gives the exit status when there is nothing more to do
-// (help, version, wrong usage), or -1 to run the command.
-int ParseCommandLine(int argc, char** argv, Options& options)
+// The chosen command from the command line, with its options filled in; or the exit status when
+// there is nothing more to do (help, version, wrong usage).
+struct Parsed
+{
+    Command* command = nullptr;
+    int status = 0;
+};
+
+Parsed ParseCommandLine(int argc, char** argv,
+                        const std::vector<std::unique_ptr<Command>>& commands, std::string& plugin)
 {
     CLI::App app("Opens, views, checks and converts NEXUS dendrograms (.nex) through the KIV "
                  "plug-in, the way the host application does.",
                  "kivhost");
     app.set_version_flag("--version", "kivhost " KIV_HOST_VERSION);
     app.set_help_flag("-h,--help", "Show this help and exit");
-    app.add_option("--plugin", options.plugin,
+    app.add_option("--plugin", plugin,
                    "The plug-in library to load (default: the one installed beside kivhost)")
         ->type_name("PATH");
     app.footer("Examples:\n"
@@ -87,22 +88,9 @@ int ParseCommandLine(int argc, char** argv, Options& options)
     app.require_subcommand(1);
     // --plugin may also follow the subcommand.
     app.fallthrough();
-
-    CLI::App* check = app.add_subcommand("check", "Tell for each FILE whether it is NEXUS");
-    check->add_option("FILE", options.files, "Files to check")->required()->type_name("");
-    CLI::App* dump = app.add_subcommand(
-        "dump", "Print the tree record exactly: Newick text, then label<TAB>name lines");
-    dump->add_option("FILE", options.in, "NEXUS file")->required()->type_name("");
-    CLI::App* show =
-        app.add_subcommand("show", "Draw the dendrogram with leaf names and branch lengths");
-    show->add_option("FILE", options.in, "NEXUS file")->required()->type_name("");
-    CLI::App* convert =
-        app.add_subcommand("convert", "Read IN and write it to OUT as NEXUS, replacing OUT only "
-                                      "when the whole file was written");
-    convert->add_option("IN", options.in, "NEXUS file to read")->required()->type_name("");
-    convert->add_option("OUT", options.out, "NEXUS file to write")->required()->type_name("");
-    convert->add_flag("--via-model", options.viaModel,
-                      "Go through the host's tree model: OUT gets the labels 0, 1, 2, ...");
+    std::vector<CLI::App*> subcommands;
+    for (const auto& command : commands)
+        subcommands.push_back(command->Add(app));
 
     try
     {
@@ -110,11 +98,11 @@ int ParseCommandLine(int argc, char** argv, Options& options)
     }
     catch (const CLI::CallForHelp& e)
     {
-        return app.exit(e);
+        return {nullptr, app.exit(e)};
     }
     catch (const CLI::CallForVersion& e)
     {
-        return app.exit(e);
+        return {nullptr, app.exit(e)};
     }
     catch (const CLI::ParseError& e)
     {
@@ -125,10 +113,12 @@ int ParseCommandLine(int argc, char** argv, Options& options)
                          extra.front().c_str());
         else
             std::fprintf(stderr, "kivhost: %s (see kivhost --help)\n", e.what());
-        return kWrongUsage;
+        return {nullptr, kWrongUsage};
     }
-    options.command = app.get_subcommands().front()->get_name();
-    return -1;
+    for (std::size_t i = 0; i < commands.size(); ++i)
+        if (subcommands[i]->parsed())
+            return {commands[i].get(), 0};
+    return {nullptr, kWrongUsage};
 }
 
 } // namespace
@@ -137,28 +127,25 @@ int main(int argc, char** argv)
 {
     try
     {
-        Options options;
-        const int status = ParseCommandLine(argc, argv, options);
-        if (status >= 0)
-            return status;
+        std::vector<std::unique_ptr<KivHost::Command>> commands;
+        commands.push_back(KivHost::MakeCheckCommand());
+        commands.push_back(KivHost::MakeDumpCommand());
+        commands.push_back(KivHost::MakeShowCommand());
+        commands.push_back(KivHost::MakeConvertCommand());
+        std::string pluginPath;
+        const Parsed parsed = ParseCommandLine(argc, argv, commands, pluginPath);
+        if (!parsed.command)
+            return parsed.status;
 
         // Declared first, so it unloads the library last: after the format, importers,
         // exporters and documents that the plug-in made.
         const KivHost::PluginLibrary library(
-            options.plugin.empty() ? KivHost::PluginLibrary::DefaultPath() : options.plugin);
+            pluginPath.empty() ? KivHost::PluginLibrary::DefaultPath() : pluginPath);
         try
         {
             const auto format = library.LoadFormat();
-            KivHost::HostCommands commands(*format);
-            if (options.command == "check")
-                return commands.Check(options.files) ? 0 : kFailed;
-            if (options.command == "dump")
-                commands.Dump(options.in);
-            else if (options.command == "show")
-                commands.Show(options.in);
-            else
-                commands.Convert(options.in, options.out, options.viaModel);
-            return 0;
+            KivHost::PluginDriver plugin(*format);
+            return parsed.command->Run(plugin);
         }
         catch (...)
         {

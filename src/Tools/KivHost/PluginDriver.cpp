@@ -1,0 +1,119 @@
+#include "Tools/KivHost/PluginDriver.h"
+
+#include <cstring>
+#include <memory>
+
+#include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
+
+#include "Bedrock/Exception.h"
+#include "Bedrock/LogContext.h"
+#include "Bedrock/ProgressMonitor.h"
+#include "Bedrock/Text.h"
+#include "Bedrock/URI.h"
+#include "Plx/CTree.h"
+#include "Stowage/FileStreams.h"
+#include "Tools/KivHost/HostError.h"
+#include "Tools/KivHost/ProgressBar.h"
+#include "Tools/KivHost/ReplacementFile.h"
+
+namespace KivHost
+{
+
+namespace
+{
+
+using KivImportExport::IKivDataObject;
+
+// What the plug-in logged as an error is its report; an exception that it raised without one
+// is reported by its own text.
+[[noreturn]] void RaiseReport(const Bedrock::LogContext& log, const Bedrock::Exception& exception)
+{
+    const auto& entries = log.GetEntries();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        if (entry->level <= Bedrock::ILogContext::kError)
+            throw HostError(Bedrock::NarrowUtf8(entry->message));
+    throw HostError(Bedrock::NarrowUtf8(exception.GetMessageText()));
+}
+
+} // namespace
+
+PluginDriver::PluginDriver(Stowage::Format& format) : m_format(format) {}
+
+boost::shared_ptr<IKivDataObject> PluginDriver::Import(const std::string& file)
+{
+    auto stream = boost::make_shared<Stowage::FileInputStream>(file);
+    if (!stream->IsOpen())
+        throw HostError("kivhost: cannot open " + file + ": " + std::strerror(stream->GetError()));
+    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+    boost::shared_ptr<Stowage::IDataObject> document;
+    {
+        ProgressBar progress("Reading " + file);
+        try
+        {
+            document = m_format.CreateImporter(stream, 0, nullptr)->Import({}, log, progress, 0);
+        }
+        catch (const Bedrock::Exception& e)
+        {
+            RaiseReport(log, e);
+        }
+    }
+    const auto tree = boost::dynamic_pointer_cast<IKivDataObject>(document);
+    if (!tree || !tree->GetData())
+        throw HostError("kivhost: " + file + ": the plug-in gave no tree document");
+    return tree;
+}
+
+void PluginDriver::Export(const boost::shared_ptr<IKivDataObject>& document,
+                          const std::string& file)
+{
+    ReplacementFile target(file);
+    // The stream names the file that the user asked for, so the plug-in's reports name it too.
+    auto stream = boost::make_shared<Stowage::FileOutputStream>(
+        target.GetWritePath(), Bedrock::URI::FromFilePath(Bedrock::WidenUtf8(file)));
+    if (!stream->IsOpen())
+        throw HostError("kivhost: cannot write " + file + ": " + std::strerror(stream->GetError()));
+    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+    Bedrock::NullProgressMonitor progress;
+    bool written = false;
+    try
+    {
+        written = m_format.CreateExporter(stream, 0, nullptr)
+                      ->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), log,
+                               progress, 0);
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        RaiseReport(log, e);
+    }
+    if (!written)
+        throw HostError("kivhost: " + file + ": the plug-in wrote nothing");
+    if (!stream->Close())
+        throw HostError("kivhost: cannot write " + file + ": " + std::strerror(stream->GetError()));
+    target.Commit();
+}
+
+const Plx::KivData::TranslateTable& PluginDriver::StoreToModel(IKivDataObject& document,
+                                                               Plx::KivDataModel& model,
+                                                               const std::string& file)
+{
+    model.SetTree(std::make_unique<Plx::CTree>());
+    auto& table = RecordTable(document);
+    try
+    {
+        document.StoreToModel(model, table);
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        // The document raises without a log entry or a file name.
+        throw HostError("kivhost: " + file + ": " + Bedrock::NarrowUtf8(e.GetMessageText()));
+    }
+    return table;
+}
+
+Plx::KivData::TranslateTable& PluginDriver::RecordTable(IKivDataObject& document)
+{
+    return const_cast<Plx::KivData::TranslateTable&>(document.GetData()->GetTranslateTable());
+}
+
+} // namespace KivHost

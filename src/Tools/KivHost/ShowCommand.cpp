@@ -1,0 +1,52 @@
+// kivhost show FILE: the leaf count and the dendrogram as text, from the host's tree model.
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "Plx/KivDataModel.h"
+#include "Tools/KivHost/Command.h"
+#include "Tools/KivHost/PluginDriver.h"
+#include "Tools/KivHost/StandardOutput.h"
+#include "Tools/KivHost/TreeArt.h"
+
+namespace KivHost
+{
+
+namespace
+{
+
+class ShowCommand final : public Command
+{
+public:
+    CLI::App* Add(CLI::App& app) override
+    {
+        CLI::App* command =
+            app.add_subcommand("show", "Draw the dendrogram with leaf names and branch lengths");
+        command->add_option("FILE", m_file, "NEXUS file")->required()->type_name("");
+        return command;
+    }
+
+    int Run(PluginDriver& plugin) override
+    {
+        const auto document = plugin.Import(m_file);
+        Plx::KivDataModel model;
+        const auto& table = PluginDriver::StoreToModel(*document, model, m_file);
+        StandardOutput out;
+        out.Write(TreeArt(*model.GetTree(), table).Draw());
+        out.Flush();
+        return 0;
+    }
+
+private:
+    std::string m_file;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeShowCommand()
+{
+    return std::make_unique<ShowCommand>();
+}
+
+} // namespace KivHost
