@@ -15,14 +15,12 @@ corpus=${KIV_CORPUS_DIR:-$top/../shared/corpus}/nexus
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-# target, longest input: long enough to cross several 4096-byte buffers, short enough to run fast.
-targets=(
-    "NexusTreeReaderFuzz 65536"
-    "ContentCheckFuzz 1024"
-    "NewickParserFuzz 16384"
-    "PluginImportFuzz 65536"
-    "RoundTripFuzz 65536"
-)
+# NAME KIND MAX_LEN SEEDS [LIBRARY...] for each target (see the file).
+targets=()
+while read -r name _ max_len seed_kind _; do
+    case "$name" in '' | '#'*) continue ;; esac
+    targets+=("$name $max_len $seed_kind")
+done <"$top/fuzz/targets"
 
 seeds=()
 [ -d "$top/examples" ] && seeds+=("$top/examples")
@@ -32,8 +30,8 @@ else
     echo "note: no corpus at $corpus; seeding from examples/ only" >&2
 fi
 
-# The Newick parser takes bare Newick text: cut the trees out of the seed files.
-newick_seeds=$build/fuzz-seeds/NewickParserFuzz
+# Targets of bare Newick text get the trees cut out of the seed files.
+newick_seeds=$build/fuzz-seeds/newick
 rm -rf "$newick_seeds"
 mkdir -p "$newick_seeds"
 n=0
@@ -47,7 +45,7 @@ done
 
 status=0
 for entry in "${targets[@]}"; do
-    read -r target max_len <<<"$entry"
+    read -r target max_len seed_kind <<<"$entry"
     fuzzer=$build/bin/$target
     replay=$build/bin/${target}Replay
     [ -x "$fuzzer" ] && [ -x "$replay" ] || { echo "missing $fuzzer or $replay" >&2; exit 1; }
@@ -62,7 +60,7 @@ for entry in "${targets[@]}"; do
     artifacts=$build/fuzz-artifacts/$target
     mkdir -p "$work" "$artifacts"
     target_seeds=("${seeds[@]}")
-    [ "$target" = NewickParserFuzz ] && target_seeds=("$newick_seeds")
+    [ "$seed_kind" = newick ] && target_seeds=("$newick_seeds")
     log=$build/$target.log
     echo "== $target: ${seconds}s" >&2
     if "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
