@@ -1,0 +1,134 @@
+#include "Tools/TreeDrawing/CairoWriter.h"
+
+#include <memory>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include "Tools/TreeDrawing/DrawingError.h"
+#include "Tools/TreeDrawing/OutputFile.h"
+#include "Tools/TreeDrawing/PangoTextMeasurer.h"
+
+namespace TreeDrawing
+{
+
+namespace
+{
+
+struct SurfaceDeleter
+{
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+
+struct ContextDeleter
+{
+    void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
+};
+
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using Context = std::unique_ptr<cairo_t, ContextDeleter>;
+
+cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length)
+{
+    return static_cast<OutputFile*>(closure)->TryWrite(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                     : CAIRO_STATUS_WRITE_ERROR;
+}
+
+void Check(cairo_status_t status, const Layout& layout, const std::string& path)
+{
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw DrawingError("cannot draw " + path + " (" + std::to_string(layout.width) + "x" +
+                           std::to_string(layout.height) + "): " + cairo_status_to_string(status));
+}
+
+void SetColour(cairo_t* cairo, LabelKind kind)
+{
+    const double grey = kind == LabelKind::Inner ? 0.4 : kind == LabelKind::Summary ? 0.2 : 0;
+    cairo_set_source_rgb(cairo, grey, grey, grey);
+}
+
+void Paint(cairo_t* cairo, const Layout& layout)
+{
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_paint(cairo);
+    cairo_set_line_width(cairo, layout.lineWidth);
+    for (const Wedge& w : layout.wedges)
+    {
+        cairo_move_to(cairo, w.tipX, w.tipY);
+        cairo_line_to(cairo, w.baseX, w.baseTop);
+        cairo_line_to(cairo, w.baseX, w.baseBottom);
+        cairo_close_path(cairo);
+    }
+    cairo_set_source_rgb(cairo, 0.85, 0.85, 0.85);
+    cairo_fill_preserve(cairo);
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    cairo_stroke(cairo);
+
+    cairo_set_line_cap(cairo, CAIRO_LINE_CAP_SQUARE);
+    for (const Segment& s : layout.segments)
+    {
+        cairo_move_to(cairo, s.x1, s.y1);
+        cairo_line_to(cairo, s.x2, s.y2);
+    }
+    cairo_stroke(cairo);
+
+    PangoContext* context = pango_cairo_create_context(cairo);
+    PangoTextMeasurer::SetUnhinted(context);
+    PangoLayout* text = pango_layout_new(context);
+    for (const Label& label : layout.labels)
+    {
+        const auto font =
+            PangoTextMeasurer::MakeFont(label.fontSize, label.kind == LabelKind::Title);
+        pango_layout_set_font_description(text, font.get());
+        pango_layout_set_text(text, label.text.data(), static_cast<int>(label.text.size()));
+        PangoRectangle logical;
+        pango_layout_get_extents(text, nullptr, &logical);
+        const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+        const double baseline = static_cast<double>(pango_layout_get_baseline(text)) / PANGO_SCALE;
+        cairo_move_to(cairo, label.anchorEnd ? label.x - width : label.x, label.y - baseline);
+        SetColour(cairo, label.kind);
+        pango_cairo_show_layout(cairo, text);
+    }
+    g_object_unref(text);
+    g_object_unref(context);
+}
+
+} // namespace
+
+void CairoWriter::WritePng(const Layout& layout, const std::string& path)
+{
+    const Surface surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height));
+    Check(cairo_surface_status(surface.get()), layout, path);
+    {
+        const Context cairo(cairo_create(surface.get()));
+        Paint(cairo.get(), layout);
+        Check(cairo_status(cairo.get()), layout, path);
+    }
+    OutputFile file(path);
+    const cairo_status_t status =
+        cairo_surface_write_to_png_stream(surface.get(), WriteToFile, &file);
+    file.Close();
+    Check(status, layout, path);
+}
+
+void CairoWriter::WritePdf(const Layout& layout, const std::string& path)
+{
+    OutputFile file(path);
+    {
+        const Surface surface(
+            cairo_pdf_surface_create_for_stream(WriteToFile, &file, layout.width, layout.height));
+        Check(cairo_surface_status(surface.get()), layout, path);
+        const Context cairo(cairo_create(surface.get()));
+        Paint(cairo.get(), layout);
+        Check(cairo_status(cairo.get()), layout, path);
+        cairo_surface_finish(surface.get());
+        // A failed write shows in Close, with the system's reason.
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_WRITE_ERROR)
+            Check(cairo_surface_status(surface.get()), layout, path);
+    }
+    file.Close();
+}
+
+} // namespace TreeDrawing

@@ -1,0 +1,16 @@
+#pragma once
+// Names as they may be shown: valid UTF-8 that XML accepts, and not too long.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace TreeDrawing
+{
+
+// `bytes` with every byte that does not begin a well-formed UTF-8 sequence, every control
+// character and every code point that XML 1.0 forbids (U+FFFE, U+FFFF) shown as U+FFFD; after
+// `maxCharacters` code points the rest is cut off and "…" put in its place.
+std::string DisplayText(std::string_view bytes, std::size_t maxCharacters = 80);
+
+} // namespace TreeDrawing

@@ -1,0 +1,45 @@
+#pragma once
+// Text measured with pango in the drawings' font, the same way the cairo renderer lays it out.
+
+#include <memory>
+#include <string_view>
+
+#include <pango/pango.h>
+
+#include "Tools/TreeDrawing/TextMeasurer.h"
+
+namespace TreeDrawing
+{
+
+class PangoTextMeasurer final : public TextMeasurer
+{
+public:
+    static constexpr const char* kFontFamily = "DejaVu Sans";
+
+    struct FontDeleter
+    {
+        void operator()(PangoFontDescription* font) const { pango_font_description_free(font); }
+    };
+
+    using Font = std::unique_ptr<PangoFontDescription, FontDeleter>;
+
+    // The drawings' font at `fontSize` pixels, whatever the resolution of the surface.
+    static Font MakeFont(double fontSize, bool bold);
+
+    // Metrics unhinted, so that a text takes the same width on every surface and in the SVG.
+    static void SetUnhinted(PangoContext* context);
+
+    PangoTextMeasurer();
+    ~PangoTextMeasurer() override;
+    PangoTextMeasurer(const PangoTextMeasurer&) = delete;
+    PangoTextMeasurer& operator=(const PangoTextMeasurer&) = delete;
+
+    double Width(std::string_view text, double fontSize, bool bold) const override;
+    double BaselineBelowMiddle(double fontSize) const override;
+
+private:
+    PangoContext* m_context;
+    PangoLayout* m_layout;
+};
+
+} // namespace TreeDrawing

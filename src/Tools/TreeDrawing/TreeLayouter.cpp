@@ -1,0 +1,425 @@
+#include "Tools/TreeDrawing/TreeLayouter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+#include "Tools/TreeDrawing/DisplayText.h"
+#include "Tools/TreeDrawing/DrawingError.h"
+
+namespace TreeDrawing
+{
+
+namespace
+{
+
+constexpr double kMargin = 12;
+constexpr double kTitleSize = 14;
+constexpr double kTitleBand = 30;
+constexpr double kScaleBand = 30;
+constexpr double kScaleSize = 11;
+constexpr double kDefaultRowHeight = 18;
+constexpr double kMaxFontSize = 12;
+constexpr double kMinFontSize = 7;
+constexpr double kGap = 4;
+constexpr double kMinWedgeWidth = 8;
+constexpr int kDefaultMinWidth = 800;
+constexpr int kDefaultMaxWidth = 1600;
+constexpr int kDefaultMinHeight = 240;
+constexpr int kDefaultMaxHeight = 4000;
+
+using Node = Plx::CTree::Node;
+
+double BranchLength(const Node& node)
+{
+    std::string_view text = node.branchLength;
+    if (!node.hasBranchLength || text.empty())
+        return 0;
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && std::isfinite(value) && value > 0 ? value : 0;
+}
+
+std::string Leaves(std::size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " leaf" : " leaves");
+}
+
+std::string Shortest(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// About a fifth of `span`, rounded down to 1, 2 or 5 times a power of ten.
+double ScaleLength(double span)
+{
+    const double raw = span / 5;
+    const int exponent = static_cast<int>(std::floor(std::log10(raw)));
+    const double mantissa = raw / std::pow(10.0, exponent);
+    const char digit = mantissa >= 5 ? '5' : mantissa >= 2 ? '2' : '1';
+    // Read back from its decimal text, so that the label shows 0.05 and not 0.05000000000000001.
+    const std::string text = std::string(1, digit) + "e" + std::to_string(exponent);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+int Side(int requested, int fallback, const char* what)
+{
+    if (requested == 0)
+        return fallback;
+    if (requested < TreeLayouter::kMinSide || requested > TreeLayouter::kMaxSide)
+        throw DrawingError(std::string("the ") + what + " " + std::to_string(requested) +
+                           " is outside " + std::to_string(TreeLayouter::kMinSide) + ".." +
+                           std::to_string(TreeLayouter::kMaxSide));
+    return requested;
+}
+
+// One line of the drawing: a leaf, or a wedge for the nodes [first, last] (one subtree, or a
+// run of the root's children).
+struct Row
+{
+    std::int32_t first;
+    std::int32_t last;
+    bool wedge;
+    bool run; // a run of siblings: the wedge's tip is at their parent
+    double tipUnits;
+    double endUnits; // where the text begins, before the gap
+    std::string text;
+};
+
+// A drawn inner node and the rows that its vertical line joins.
+struct Joint
+{
+    std::int32_t node;
+    float top;
+    float bottom;
+};
+
+class Builder final
+{
+public:
+    Builder(const Plx::CTree& tree, const std::vector<std::string_view>& names,
+            const DrawingOptions& options, const TextMeasurer& measurer)
+        : m_tree(tree), m_names(names), m_options(options), m_measurer(measurer)
+    {
+    }
+
+    Layout Build()
+    {
+        const std::size_t leafCount = m_tree.GetLeafCount();
+        if (m_names.size() < leafCount)
+            throw DrawingError("the tree has " + Leaves(leafCount) + " but " +
+                               std::to_string(m_names.size()) + " names were given");
+        MeasureTree();
+        m_layout.width = Side(m_options.width, TreeLayouter::DefaultWidth(leafCount), "width");
+        m_layout.height = Side(m_options.height, TreeLayouter::DefaultHeight(leafCount), "height");
+        m_top = kMargin + kTitleBand;
+        m_bottom = m_layout.height - kMargin - (m_lengths ? kScaleBand : 0);
+        m_left = kMargin;
+        m_right = m_layout.width - kMargin;
+
+        std::string note;
+        if (m_tree.GetNodeCount() > 0)
+            note = PickRows();
+        if (!m_rows.empty())
+            Place();
+        AddTitle(leafCount, note);
+        return std::move(m_layout);
+    }
+
+private:
+    // Depths and horizontal positions in tree units, and the counts by depth.
+    void MeasureTree()
+    {
+        const std::size_t count = m_tree.GetNodeCount();
+        m_depth.resize(count);
+        m_units.resize(count);
+        bool anyLength = false;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const Node node = m_tree.GetNode(static_cast<std::int32_t>(i));
+            const std::int32_t depth = node.parent < 0 ? 0 : m_depth[node.parent] + 1;
+            m_depth[i] = depth;
+            m_units[i] = node.parent < 0 ? 0 : m_units[node.parent] + BranchLength(node);
+            anyLength = anyLength || (node.parent >= 0 && node.hasBranchLength);
+            if (static_cast<std::size_t>(depth) == m_leavesAt.size())
+            {
+                m_leavesAt.push_back(0);
+                m_innerAt.push_back(0);
+            }
+            ++(node.children.empty() ? m_leavesAt : m_innerAt)[depth];
+        }
+        const double farthest = count == 0 ? 0 : *std::max_element(m_units.begin(), m_units.end());
+        m_lengths = !m_options.cladogram && anyLength && farthest > 0 && std::isfinite(farthest);
+        if (!m_lengths)
+            for (std::size_t i = 0; i < count; ++i)
+                m_units[i] = m_depth[i];
+    }
+
+    // Fills m_rows and m_joints; returns what the title says of a summary, or "".
+    std::string PickRows()
+    {
+        const double rowSpace = std::max(m_bottom - m_top, TreeLayouter::kMinRowHeight);
+        const auto maxRows = static_cast<std::size_t>(rowSpace / TreeLayouter::kMinRowHeight);
+        // Lines when drawn to depth d: the leaves down to d and one wedge per inner node at d;
+        // it never falls as d grows, since every inner node at d has a child at d + 1.
+        std::int32_t drawnDepth = 0;
+        std::size_t leaves = 0;
+        std::size_t nodes = 0;
+        for (std::size_t d = 0; d < m_leavesAt.size(); ++d)
+        {
+            leaves += m_leavesAt[d];
+            nodes += m_leavesAt[d] + m_innerAt[d];
+            if (leaves + m_innerAt[d] > maxRows || nodes > TreeLayouter::kMaxDrawnNodes)
+                break;
+            drawnDepth = static_cast<std::int32_t>(d);
+        }
+        const Node root = m_tree.GetNode(0);
+        m_rowOf.assign(m_tree.GetNodeCount(), -1);
+        if (drawnDepth == 0 && !root.children.empty())
+        {
+            RootInRuns(root, maxRows);
+            return " (the root's " + std::to_string(root.children.size()) + " children in " +
+                   std::to_string(m_rows.size()) + " runs)";
+        }
+        Walk(drawnDepth);
+        const bool summarised = drawnDepth + std::size_t{1} < m_leavesAt.size();
+        return summarised
+                   ? " (subtrees below depth " + std::to_string(drawnDepth) + " drawn as wedges)"
+                   : std::string();
+    }
+
+    // Every node down to `drawnDepth` in the order of the text, skipping what lies below a
+    // wedge: a subtree is a run of the node table that ends at its rightmost leaf.
+    void Walk(std::int32_t drawnDepth)
+    {
+        std::vector<std::int32_t> inner;
+        const auto count = static_cast<std::int32_t>(m_tree.GetNodeCount());
+        std::int32_t i = 0;
+        while (i < count)
+        {
+            const Node node = m_tree.GetNode(i);
+            if (node.children.empty())
+            {
+                m_rowOf[i] = static_cast<float>(m_rows.size());
+                m_rows.push_back({i, i, false, false, m_units[i], m_units[i], Name(node)});
+                ++i;
+            }
+            else if (m_depth[i] == drawnDepth)
+            {
+                m_rowOf[i] = static_cast<float>(m_rows.size());
+                m_rows.push_back(WedgeRow(i, i, false, m_units[i]));
+                i = m_rows.back().last + 1;
+            }
+            else
+            {
+                inner.push_back(i);
+                ++i;
+            }
+        }
+        // Children come after their parents, so backwards every child has its row already.
+        for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+        {
+            const Node node = m_tree.GetNode(*it);
+            const float top = m_rowOf[node.children.front()];
+            const float bottom = m_rowOf[node.children.back()];
+            m_rowOf[*it] = (top + bottom) / 2;
+            m_joints.push_back({*it, top, bottom});
+        }
+    }
+
+    void RootInRuns(const Node& root, std::size_t maxRows)
+    {
+        const std::size_t children = root.children.size();
+        for (std::size_t run = 0; run < maxRows; ++run)
+        {
+            const std::int32_t first = root.children[run * children / maxRows];
+            const std::int32_t last = root.children[(run + 1) * children / maxRows - 1];
+            const Node node = m_tree.GetNode(first);
+            m_rowOf[first] = static_cast<float>(m_rows.size());
+            if (first == last && node.children.empty())
+                m_rows.push_back(
+                    {first, first, false, false, m_units[first], m_units[first], Name(node)});
+            else if (first == last)
+                m_rows.push_back(WedgeRow(first, first, false, m_units[first]));
+            else
+                m_rows.push_back(WedgeRow(first, last, true, m_units[0]));
+        }
+        m_rowOf[0] = static_cast<float>(m_rows.size() - 1) / 2;
+        m_joints.push_back({0, 0, static_cast<float>(m_rows.size() - 1)});
+    }
+
+    // The wedge for the subtrees from `first` to `last`, siblings in the order of the text.
+    Row WedgeRow(std::int32_t first, std::int32_t last, bool run, double tipUnits)
+    {
+        Node leftmost = m_tree.GetNode(first);
+        while (!leftmost.children.empty())
+            leftmost = m_tree.GetNode(leftmost.children.front());
+        std::int32_t end = last;
+        Node rightmost = m_tree.GetNode(last);
+        while (!rightmost.children.empty())
+        {
+            end = rightmost.children.back();
+            rightmost = m_tree.GetNode(end);
+        }
+        const double farthest =
+            *std::max_element(m_units.begin() + first, m_units.begin() + end + 1);
+        const auto leaves = static_cast<std::size_t>(rightmost.leafIndex - leftmost.leafIndex + 1);
+        std::string text = Leaves(leaves) + ": " + Name(leftmost);
+        if (leaves > 1)
+            text += " … " + Name(rightmost);
+        const std::string_view label = m_tree.GetNode(first).label;
+        if (!run && m_options.innerLabels && !label.empty())
+            text += " [" + DisplayText(label) + "]";
+        return {first, end, true, run, tipUnits, farthest, std::move(text)};
+    }
+
+    std::string Name(const Node& leaf) const { return DisplayText(m_names[leaf.leafIndex]); }
+
+    void Place()
+    {
+        const double rowHeight = (m_bottom - m_top) / static_cast<double>(m_rows.size());
+        const double fontSize = std::clamp(rowHeight * 0.7, kMinFontSize, kMaxFontSize);
+        const double span = m_right - m_left;
+        // The scale fits every line: its branch, then the gap and its text (at most half the
+        // width; a longer name runs off the page).
+        double scale = 0;
+        double farthest = 0;
+        for (const Row& row : m_rows)
+            farthest = std::max(farthest, row.endUnits);
+        if (farthest > 0)
+        {
+            scale = span / farthest;
+            for (const Row& row : m_rows)
+            {
+                const double width = m_measurer.Width(row.text, fontSize, false);
+                const double text =
+                    std::min(width, span / 2) + kGap + (row.wedge ? kMinWedgeWidth : 0);
+                if (row.endUnits > 0)
+                    scale = std::min(scale, (span - text) / row.endUnits);
+            }
+        }
+        const auto x = [&](double units) { return m_left + units * scale; };
+        const auto y = [&](float row) { return m_top + (row + 0.5) * rowHeight; };
+        const double baseline = m_measurer.BaselineBelowMiddle(fontSize);
+        m_layout.lineWidth = rowHeight < 14 ? 0.75 : 1;
+
+        for (std::size_t r = 0; r < m_rows.size(); ++r)
+        {
+            const Row& row = m_rows[r];
+            const double rowY = y(static_cast<float>(r));
+            const std::int32_t parent = m_tree.GetNode(row.first).parent;
+            if (!row.run && parent >= 0)
+                m_layout.segments.push_back({x(m_units[parent]), rowY, x(row.tipUnits), rowY});
+            double textX = x(row.endUnits);
+            if (row.wedge)
+            {
+                const double tip = x(row.tipUnits);
+                textX = std::max(textX, tip + kMinWedgeWidth);
+                const double half = std::min(rowHeight * 0.4, 12.0);
+                m_layout.wedges.push_back({tip, rowY, textX, rowY - half, rowY + half});
+            }
+            if (!row.text.empty())
+                m_layout.labels.push_back({textX + kGap, rowY + baseline, fontSize, false,
+                                           row.wedge ? LabelKind::Summary : LabelKind::Leaf,
+                                           row.text});
+        }
+        for (const Joint& joint : m_joints)
+        {
+            const Node node = m_tree.GetNode(joint.node);
+            const double jointX = x(m_units[joint.node]);
+            const double jointY = y(m_rowOf[joint.node]);
+            if (node.parent >= 0)
+                m_layout.segments.push_back({x(m_units[node.parent]), jointY, jointX, jointY});
+            if (joint.bottom > joint.top)
+                m_layout.segments.push_back({jointX, y(joint.top), jointX, y(joint.bottom)});
+            const std::string_view label = node.label;
+            if (m_options.innerLabels && !label.empty())
+            {
+                // Above the node's branch, ending at the node; the root's has no branch.
+                const bool root = joint.node == 0;
+                m_layout.labels.push_back({root ? jointX + kGap : jointX - 2,
+                                           jointY - m_layout.lineWidth - 1, fontSize * 0.8, !root,
+                                           LabelKind::Inner, DisplayText(label)});
+            }
+        }
+        if (m_lengths && scale > 0)
+            AddScaleBar(scale);
+    }
+
+    void AddScaleBar(double scale)
+    {
+        const double units = ScaleLength((m_right - m_left) / scale);
+        const double length = units * scale;
+        const double barY = m_layout.height - kMargin - kScaleBand / 2;
+        m_layout.segments.push_back({m_left, barY, m_left + length, barY});
+        m_layout.segments.push_back({m_left, barY - 4, m_left, barY + 4});
+        m_layout.segments.push_back({m_left + length, barY - 4, m_left + length, barY + 4});
+        m_layout.labels.push_back({m_left + length + kGap,
+                                   barY + m_measurer.BaselineBelowMiddle(kScaleSize), kScaleSize,
+                                   false, LabelKind::Scale, Shortest(units)});
+    }
+
+    void AddTitle(std::size_t leafCount, const std::string& note)
+    {
+        std::string text = DisplayText(m_options.title, 200);
+        text += (text.empty() ? "" : " — ") + Leaves(leafCount) + note;
+        m_layout.labels.push_back(
+            {kMargin, kMargin + kTitleSize / 2 + m_measurer.BaselineBelowMiddle(kTitleSize),
+             kTitleSize, false, LabelKind::Title, std::move(text)});
+    }
+
+    const Plx::CTree& m_tree;
+    const std::vector<std::string_view>& m_names;
+    const DrawingOptions& m_options;
+    const TextMeasurer& m_measurer;
+
+    std::vector<std::int32_t> m_depth;
+    std::vector<double> m_units;
+    std::vector<float> m_rowOf; // the row of a drawn node, in row heights; -1 if not drawn
+    std::vector<std::size_t> m_leavesAt;
+    std::vector<std::size_t> m_innerAt;
+    bool m_lengths = false;
+    std::vector<Row> m_rows;
+    std::vector<Joint> m_joints;
+    double m_top = 0;
+    double m_bottom = 0;
+    double m_left = 0;
+    double m_right = 0;
+    Layout m_layout;
+};
+
+} // namespace
+
+TreeLayouter::TreeLayouter(const TextMeasurer& measurer) : m_measurer(measurer) {}
+
+Layout TreeLayouter::Compute(const Plx::CTree& tree, const std::vector<std::string_view>& names,
+                             const DrawingOptions& options) const
+{
+    return Builder(tree, names, options, m_measurer).Build();
+}
+
+int TreeLayouter::DefaultWidth(std::size_t leafCount)
+{
+    const double grown = 640 + 8.0 * static_cast<double>(leafCount);
+    return static_cast<int>(std::clamp(grown, double{kDefaultMinWidth}, double{kDefaultMaxWidth}));
+}
+
+int TreeLayouter::DefaultHeight(std::size_t leafCount)
+{
+    const double grown =
+        2 * kMargin + kTitleBand + kScaleBand +
+        kDefaultRowHeight * static_cast<double>(std::max<std::size_t>(leafCount, 1));
+    return static_cast<int>(
+        std::clamp(grown, double{kDefaultMinHeight}, double{kDefaultMaxHeight}));
+}
+
+} // namespace TreeDrawing

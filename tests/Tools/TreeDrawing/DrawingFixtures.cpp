@@ -1,0 +1,93 @@
+#include "DrawingFixtures.h"
+
+#include <cstdint>
+#include <random>
+
+namespace DrawingTest
+{
+
+std::unique_ptr<NamedTree> MakeTree(const std::string& newick, std::vector<std::string> names)
+{
+    // A tree has one leaf more than it has commas, when no label holds a comma.
+    std::size_t leaves = 1;
+    for (const char c : newick)
+        leaves += c == ',' ? 1 : 0;
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < leaves; ++i)
+        labels.push_back(std::to_string(i));
+    std::vector<char*> pointers;
+    for (std::string& label : labels)
+        pointers.push_back(label.data());
+
+    auto named = std::make_unique<NamedTree>();
+    const std::int16_t result = named->tree.SetupFromNewick(
+        newick.c_str(), pointers.data(), static_cast<std::int32_t>(pointers.size()));
+    EXPECT_EQ(result, 0) << "not set up: " << newick.substr(0, 100);
+    if (names.empty())
+    {
+        names.resize(named->tree.GetLeafCount());
+        for (const auto& node : named->tree.GetNodes())
+            if (node.leafIndex >= 0)
+                names[node.leafIndex] = std::string(node.label);
+    }
+    named->names = std::move(names);
+    return named;
+}
+
+std::string RandomNewick(std::size_t leaves)
+{
+    // Items to emit, last first: a range of leaves to split, or one character.
+    struct Item
+    {
+        std::size_t begin;
+        std::size_t end; // 0 for a character
+        char c;
+    };
+
+    std::mt19937_64 random(7);
+    std::string text;
+    std::vector<Item> stack{{0, 0, ';'}, {0, leaves, 0}};
+    while (!stack.empty())
+    {
+        const Item item = stack.back();
+        stack.pop_back();
+        if (item.end == 0)
+        {
+            text += item.c;
+        }
+        else if (item.end - item.begin == 1)
+        {
+            text += "t" + std::to_string(item.begin);
+        }
+        else
+        {
+            const std::size_t middle = item.begin + 1 + random() % (item.end - item.begin - 1);
+            stack.push_back({0, 0, ')'});
+            stack.push_back({middle, item.end, 0});
+            stack.push_back({0, 0, ','});
+            stack.push_back({item.begin, middle, 0});
+            text += '(';
+        }
+    }
+    return text;
+}
+
+std::string CaterpillarNewick(std::size_t leaves)
+{
+    std::string text;
+    for (std::size_t i = 0; i + 1 < leaves; ++i)
+        text += "(t" + std::to_string(i) + ",";
+    text += "t" + std::to_string(leaves - 1);
+    text.append(leaves - 1, ')');
+    return text + ";";
+}
+
+std::string StarNewick(std::size_t leaves)
+{
+    std::string text = "(";
+    for (std::size_t i = 0; i < leaves; ++i)
+        text += (i == 0 ? "t" : ",t") + std::to_string(i);
+    return text + ");";
+}
+
+} // namespace DrawingTest
