@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Tools/KivHost/LeafNames.h"
+#include "Tools/KivHost/TerminalText.h"
 
 namespace KivHost
 {
@@ -24,10 +25,7 @@ std::string Printable(std::string_view text)
         text = text.substr(0, end);
         cut = true;
     }
-    std::string shown(text);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
+    std::string shown = MaskControls(text);
     if (cut)
         shown += "…";
     return shown;

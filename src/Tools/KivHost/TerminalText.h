@@ -1,0 +1,19 @@
+#pragma once
+// Text from a file made safe to show on a terminal: no control character gets through.
+
+#include <string>
+#include <string_view>
+
+namespace KivHost
+{
+
+// `text` with every control character as one "?": C0 controls, DEL, and C1 controls, both as
+// UTF-8 (U+0080 to U+009F) and as lone bytes 0x80 to 0x9F (0x9B alone is a terminal's 8-bit
+// CSI). Other bytes, valid UTF-8 or not, stay as they are.
+std::string MaskControls(std::string_view text);
+
+// The same, but each control character written out so that a person can tell them apart: \t,
+// \n, \r, or \xHH for each of its bytes.
+std::string EscapeControls(std::string_view text);
+
+} // namespace KivHost
