@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,7 +31,13 @@ long ReadSome(int fd, char* buffer, std::size_t size)
 
 } // namespace
 
-FileInputStream::FileInputStream(const std::string& path) : m_path(path)
+FileInputStream::FileInputStream(const std::string& path)
+    : FileInputStream(path, Bedrock::URI::FromFilePath(Bedrock::WidenUtf8(path)))
+{
+}
+
+FileInputStream::FileInputStream(const std::string& path, Bedrock::URI uri)
+    : m_path(path), m_uri(std::move(uri))
 {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
@@ -144,7 +151,7 @@ std::int32_t FileInputStream::ReadLine(char* buffer, std::int32_t capacity)
 
 Bedrock::URI FileInputStream::GetURI(bool) const
 {
-    return Bedrock::URI::FromFilePath(Bedrock::WidenUtf8(m_path));
+    return m_uri;
 }
 
 FileOutputStream::FileOutputStream(const std::string& path)

@@ -12,8 +12,10 @@ namespace Stowage
 class STOWAGE_EXPORT FileInputStream final : public InputStream
 {
 public:
-    // `path` is the file-system path as bytes; GetURI names it as UTF-8 text.
+    // `path` is the file-system path as bytes; GetURI names it as UTF-8 text, or gives `uri`: a
+    // caller that reads a temporary file back names the file that it stands for.
     explicit FileInputStream(const std::string& path);
+    FileInputStream(const std::string& path, Bedrock::URI uri);
     ~FileInputStream() override;
 
     FileInputStream(const FileInputStream&) = delete;
@@ -35,6 +37,7 @@ private:
     long Fill();
 
     std::string m_path;
+    Bedrock::URI m_uri;
     int m_fd = -1;
     int m_error = 0;
     std::int64_t m_size = -1;

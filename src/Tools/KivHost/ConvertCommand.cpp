@@ -20,7 +20,8 @@ namespace KivHost
 namespace
 {
 
-// Writes IN's document to OUT, replacing OUT only once the export has succeeded. With
+// Writes IN's document to OUT, replacing OUT only once the export has succeeded and the written
+// file reads back through the plug-in as what was exported (unless --no-verify). With
 // --via-model the document goes through the host's tree model first, so that OUT carries the
 // index labels "0", "1", ...
 class ConvertCommand final : public Command
@@ -35,6 +36,9 @@ public:
         command->add_option("OUT", m_out, "NEXUS file to write")->required()->type_name("");
         command->add_flag("--via-model", m_viaModel,
                           "Go through the host's tree model: OUT gets the labels 0, 1, 2, ...");
+        command->add_flag("--no-verify", m_noVerify,
+                          "Do not read OUT back before it is replaced (by default, OUT is "
+                          "replaced only when the plug-in reads it back as the tree converted)");
         return command;
     }
 
@@ -43,7 +47,8 @@ public:
         const auto document = plugin.Import(m_in);
         if (m_viaModel)
             ThroughModel(*document);
-        plugin.Export(document, m_out);
+        plugin.Export(document, m_out,
+                      m_noVerify ? PluginDriver::ReadBack::kSkip : PluginDriver::ReadBack::kVerify);
         return 0;
     }
 
@@ -73,6 +78,7 @@ private:
     std::string m_in;
     std::string m_out;
     bool m_viaModel = false;
+    bool m_noVerify = false;
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "Bedrock/URI.h"
 #include "Plx/CTree.h"
 #include "Stowage/FileStreams.h"
+#include "Tools/KivHost/ExportedRecord.h"
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/ProgressBar.h"
 #include "Tools/KivHost/ReplacementFile.h"
@@ -42,13 +43,21 @@ PluginDriver::PluginDriver(Stowage::Format& format) : m_format(format) {}
 
 boost::shared_ptr<IKivDataObject> PluginDriver::Import(const std::string& file)
 {
-    auto stream = boost::make_shared<Stowage::FileInputStream>(file);
+    return ImportAs(file, file, "Reading " + file);
+}
+
+boost::shared_ptr<IKivDataObject> PluginDriver::ImportAs(const std::string& path,
+                                                         const std::string& file,
+                                                         const std::string& progressText)
+{
+    auto stream = boost::make_shared<Stowage::FileInputStream>(
+        path, Bedrock::URI::FromFilePath(Bedrock::WidenUtf8(file)));
     if (!stream->IsOpen())
         throw HostError("kivhost: cannot open " + file + ": " + std::strerror(stream->GetError()));
     Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
     boost::shared_ptr<Stowage::IDataObject> document;
     {
-        ProgressBar progress("Reading " + file);
+        ProgressBar progress(progressText);
         try
         {
             document = m_format.CreateImporter(stream, 0, nullptr)->Import({}, log, progress, 0);
@@ -65,7 +74,7 @@ boost::shared_ptr<IKivDataObject> PluginDriver::Import(const std::string& file)
 }
 
 void PluginDriver::Export(const boost::shared_ptr<IKivDataObject>& document,
-                          const std::string& file)
+                          const std::string& file, ReadBack readBack)
 {
     ReplacementFile target(file);
     // The stream names the file that the user asked for, so the plug-in's reports name it too.
@@ -90,7 +99,31 @@ void PluginDriver::Export(const boost::shared_ptr<IKivDataObject>& document,
         throw HostError("kivhost: " + file + ": the plug-in wrote nothing");
     if (!stream->Close())
         throw HostError("kivhost: cannot write " + file + ": " + std::strerror(stream->GetError()));
+    if (readBack == ReadBack::kVerify && target.GetWritePath() != file)
+        Verify(*document, target.GetWritePath(), file);
     target.Commit();
+}
+
+void PluginDriver::Verify(IKivDataObject& document, const std::string& path,
+                          const std::string& file)
+{
+    const std::string failed =
+        "kivhost: " + file + ": not written, as it would not read back the same: ";
+    const ExportedRecord written(document.GetData());
+    document.SetData({});
+    boost::shared_ptr<IKivDataObject> readBack;
+    try
+    {
+        readBack = ImportAs(path, file, "Checking " + file);
+    }
+    catch (const HostError& e)
+    {
+        const std::string why = written.WhyUnreadable();
+        throw HostError(failed + (why.empty() ? e.what() : why));
+    }
+    const std::string difference = written.FirstDifference(*readBack->GetData());
+    if (!difference.empty())
+        throw HostError(failed + difference);
 }
 
 const Plx::KivData::TranslateTable& PluginDriver::StoreToModel(IKivDataObject& document,

@@ -28,9 +28,21 @@ public:
     // The tree document that the plug-in reads from `file`, with a record.
     boost::shared_ptr<KivImportExport::IKivDataObject> Import(const std::string& file);
 
-    // Writes `document` to `file`, replacing `file` only once the export has succeeded.
+    // Whether Export reads its file back before the file takes the target's place.
+    enum class ReadBack
+    {
+        kVerify,
+        kSkip
+    };
+
+    // Writes `document` to `file`, replacing `file` only once the export has succeeded. With
+    // kVerify, the written file is then imported again and must give the record back as the
+    // writer's rules change it (ExportedRecord); where it does not, the job fails naming the
+    // first difference, and `file` is left as it was. To keep only one whole record at a time,
+    // the check takes the record over: `document` is left without one. A target that is written
+    // directly (a device, a pipe) cannot be read back and is not checked.
     void Export(const boost::shared_ptr<KivImportExport::IKivDataObject>& document,
-                const std::string& file);
+                const std::string& file, ReadBack readBack);
 
     // Sets `model`'s tree (a new, empty CTree) up from the document's record, and returns the
     // translation table that goes with it: RecordTable. A tree that the model refuses is
@@ -47,6 +59,14 @@ public:
     static Plx::KivData::TranslateTable& RecordTable(KivImportExport::IKivDataObject& document);
 
 private:
+    // Import of `path`, whose reports name `file`.
+    boost::shared_ptr<KivImportExport::IKivDataObject>
+    ImportAs(const std::string& path, const std::string& file, const std::string& progressText);
+
+    // The read-back check of Export, on the written file at `path`.
+    void Verify(KivImportExport::IKivDataObject& document, const std::string& path,
+                const std::string& file);
+
     Stowage::Format& m_format;
 };
 

@@ -1,0 +1,65 @@
+#pragma once
+// A record as the plug-in's writer wrote it, to tell whether the written file reads back the same.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "Plx/KivData.h"
+
+namespace KivHost
+{
+
+// The writer is exact to its rules, not to its reader: a leaf name holding END, a tab, "," or "("
+// is written so that the reader takes the entry, the block or the Newick text otherwise. A record
+// reads back the same when it gives the same labels in the same order, each leaf name as the
+// writer changes it (quotes dropped; in a name without an underscore, spaces as underscores), and
+// the same Newick text. Where it does not, the first difference is told with its cause where
+// that is one of the reader's known rules.
+class ExportedRecord final
+{
+public:
+    // Takes `record` over: its table moves into a block of text of its own, about a fifth of the
+    // table's size, and the record keeps only its Newick text. So a record of a million leaves
+    // and the one read back are never both held whole.
+    explicit ExportedRecord(boost::shared_ptr<Plx::KivData> record);
+
+    // The first difference of `readBack` from what was written, as a phrase without file name
+    // ("leaf name 'WEEKEND' of label 2 holds END, which ends the TREES block when read"); empty
+    // when it reads back the same.
+    std::string FirstDifference(const Plx::KivData& readBack) const;
+
+    // Why the written text cannot be read at all, where an entry or the Newick text explains it;
+    // empty otherwise.
+    std::string WhyUnreadable() const;
+
+private:
+    struct Entry
+    {
+        std::uint32_t labelSize;
+        std::uint32_t nameSize; // of the name as written, with the writer's quotes
+    };
+
+    // An entry's label and its name as written, as views into m_text; `offset` is where it starts.
+    struct EntryText
+    {
+        std::string_view label;
+        std::string_view written;
+        std::string_view name; // as it must read back: the written name without its quotes
+        bool last;
+    };
+
+    EntryText TextOf(std::size_t index, std::size_t offset) const;
+    std::string Cause(const EntryText& entry, bool fatalOnly) const;
+    std::string NewickCause() const;
+    std::string FirstCause(bool fatalOnly) const;
+
+    boost::shared_ptr<const Plx::KivData> m_record;
+    std::string m_text;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace KivHost
