@@ -38,6 +38,28 @@ std::string NameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The file that the chain of symbolic links from `link` ends in, which need not exist yet.
+std::string LinkedFile(const std::string& target, std::string link)
+{
+    // As many links as the system itself follows before it gives ELOOP.
+    for (int followed = 0; followed < 40; ++followed)
+    {
+        struct stat info;
+        if (::lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return link;
+        std::vector<char> text(PATH_MAX + 1);
+        const ssize_t size = ::readlink(link.c_str(), text.data(), text.size());
+        if (size < 0)
+            Fail(target, errno);
+        if (static_cast<std::size_t>(size) == text.size())
+            Fail(target, ENAMETOOLONG);
+        const std::string next(text.data(), static_cast<std::size_t>(size));
+        // A relative link is read from the link's own folder.
+        link = !next.empty() && next[0] == '/' ? next : FolderOf(link) + "/" + next;
+    }
+    Fail(target, ELOOP);
+}
+
 // The temporary file of the one ReplacementFile alive, for the signal handler below, which may
 // only call async-signal-safe functions: it removes the file and dies of the signal as before.
 char g_temporaryPath[PATH_MAX + 1];
@@ -113,6 +135,11 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
             m_finalPath = resolved;
             std::free(resolved);
         }
+    }
+    else if (errno == ENOENT)
+    {
+        // A link to a file that does not exist yet creates that file.
+        m_finalPath = LinkedFile(m_target, target);
     }
     const std::string pattern = FolderOf(m_finalPath) + "/." + NameOf(m_finalPath) + ".XXXXXX";
     std::vector<char> path(pattern.begin(), pattern.end());
