@@ -5,12 +5,8 @@
 #include <memory>
 
 #include <boost/make_shared.hpp>
-#include <boost/pointer_cast.hpp>
-#include <dlfcn.h>
 
 #include "Bedrock/Exception.h"
-#include "Bedrock/LogContext.h"
-#include "Bedrock/ProgressMonitor.h"
 #include "Bedrock/StringLoader.h"
 #include "Bedrock/Text.h"
 #include "FuzzChecks.h"
@@ -20,6 +16,7 @@
 #include "Plx/KivDataModel.h"
 #include "Stowage/Format.h"
 #include "Stowage/MemoryStreams.h"
+#include "Support/LoadedPlugin.h"
 
 namespace KivFuzz
 {
@@ -31,41 +28,15 @@ using KivImportExport::IKivDataObject;
 using Table = Plx::KivData::TranslateTable;
 
 // The module stays loaded for the whole process and is closed at exit, after its last object.
-class LoadedPlugin
+const KivTest::LoadedPlugin& Plugin()
 {
-public:
-    LoadedPlugin()
-    {
-        m_handle = dlopen(KIV_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!m_handle)
-            throw CheckFailed(std::string("cannot load the plug-in: ") + dlerror());
-        using LoadFormatFn = Stowage::Format* (*)(std::int32_t);
-        auto load = reinterpret_cast<LoadFormatFn>(dlsym(m_handle, "LoadFormat"));
-        Require(load != nullptr, "the plug-in has no LoadFormat");
-        m_format.reset(load(0));
-        Require(m_format != nullptr, "LoadFormat(0) gave no format");
-    }
-
-    ~LoadedPlugin()
-    {
-        m_format.reset();
-        dlclose(m_handle);
-    }
-
-    LoadedPlugin(const LoadedPlugin&) = delete;
-    LoadedPlugin& operator=(const LoadedPlugin&) = delete;
-
-    Stowage::Format& GetFormat() { return *m_format; }
-
-private:
-    void* m_handle = nullptr;
-    std::unique_ptr<Stowage::Format> m_format;
-};
+    static const KivTest::LoadedPlugin plugin;
+    return plugin;
+}
 
 Stowage::Format& Format()
 {
-    static LoadedPlugin plugin;
-    return plugin.GetFormat();
+    return Plugin().GetFormat();
 }
 
 std::wstring Message(std::uint32_t id)
@@ -91,51 +62,34 @@ bool Holds(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-struct Imported
-{
-    boost::shared_ptr<IKivDataObject> document;
-    std::wstring error;
-};
-
 // Imports `bytes` named memory.nex. A failure must be the importer's one logged report of one of
 // the reader's errors; anything else leaves as a finding.
-Imported Import(const std::string& bytes, std::size_t failReadAfter = std::string::npos)
+KivTest::Imported Import(const std::string& bytes, std::size_t failReadAfter = std::string::npos)
 {
     auto stream = boost::make_shared<Stowage::MemoryInputStream>(bytes);
     stream->FailReadAfter(failReadAfter);
-    auto importer = Format().CreateImporter(stream, 0, nullptr);
-    Require(importer != nullptr, "no importer");
-    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
-    Bedrock::NullProgressMonitor progress;
-    Imported result;
-    try
+    KivTest::Imported result = Plugin().Import(stream);
+    if (!result.error)
     {
-        auto document = importer->Import({}, log, progress, 7);
-        result.document = boost::dynamic_pointer_cast<IKivDataObject>(document);
         Require(result.document && result.document->GetData(), "an import without a record");
-        Require(log.GetEntries().empty(), "a successful import logged");
+        Require(result.log.empty(), "a successful import logged");
         const Plx::KivData& record = *result.document->GetData();
         Require(!record.GetNewick().empty() && !record.GetTranslateTable().empty(),
                 "an imported record without text or entries");
+        return result;
     }
-    catch (const Bedrock::Exception& e)
-    {
-        result.error = e.GetMessageText();
-        Require(log.GetEntries().size() == 1, "the import failure was not logged exactly once");
-        const Bedrock::LogContext::Entry& entry = log.GetEntries()[0];
-        Require(entry.level == Bedrock::ILogContext::kError && entry.message == result.error &&
-                    entry.sourceName == "KivImporter",
-                "the import report was logged wrongly");
-        bool known = false;
-        using namespace KivImportExport;
-        // A read error only where the stream was told to fail.
-        for (std::uint32_t id :
-             {kNoTreesBlock, kNoTranslateEntries, kTreesBlockNotClosed, kNoNewickTree, kReadFailed})
-            if (id != kReadFailed || failReadAfter != std::string::npos)
-                known = known || result.error == L"Failed to import memory.nex: " + Message(id);
-        Require(known,
-                "not an import report of one of the reader's errors: " + std::string(e.what()));
-    }
+    const std::wstring error = result.error->GetMessageText();
+    bool known = false;
+    using namespace KivImportExport;
+    // A read error only where the stream was told to fail.
+    for (std::uint32_t id :
+         {kNoTreesBlock, kNoTranslateEntries, kTreesBlockNotClosed, kNoNewickTree, kReadFailed})
+        if (id != kReadFailed || failReadAfter != std::string::npos)
+            known = known || error == L"Failed to import memory.nex: " + Message(id);
+    Require(known, "not an import report of one of the reader's errors: " +
+                       std::string(result.error->what()));
+    const std::string wrong = KivTest::WrongReport(result, error, "KivImporter");
+    Require(wrong.empty(), "the import report was raised or logged wrongly: " + wrong);
     return result;
 }
 
@@ -143,14 +97,10 @@ Imported Import(const std::string& bytes, std::size_t failReadAfter = std::strin
 std::string Export(const boost::shared_ptr<IKivDataObject>& document)
 {
     auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
-    auto exporter = Format().CreateExporter(stream, 0, nullptr);
-    Require(exporter != nullptr, "no exporter");
-    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
-    Bedrock::NullProgressMonitor progress;
-    const bool written = exporter->Export(
-        boost::dynamic_pointer_cast<Stowage::IDataObject>(document), log, progress, 7);
-    Require(written, "the export of a record with text and entries wrote nothing");
-    Require(log.GetEntries().empty(), "a successful export logged");
+    const KivTest::Exported exported = Plugin().Export(document, stream);
+    Require(!exported.error, "the export of a record with text and entries raised");
+    Require(exported.written, "the export of a record with text and entries wrote nothing");
+    Require(exported.log.empty(), "a successful export logged");
     return stream->GetData();
 }
 
@@ -161,23 +111,12 @@ void ExportToFullStream(const boost::shared_ptr<IKivDataObject>& document, const
 {
     auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
     stream->FailWriteAfter(count);
-    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
-    Bedrock::NullProgressMonitor progress;
-    try
-    {
-        Format()
-            .CreateExporter(stream, 0, nullptr)
-            ->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), log, progress, 7);
-        throw CheckFailed("a failed write was reported as saved");
-    }
-    catch (const Bedrock::Exception& e)
-    {
-        Require(std::wstring(e.GetMessageText()) ==
-                    L"Failed to export memory.nex: " + Message(KivImportExport::kWriteFailed),
-                "not the write error report: " + std::string(e.what()));
-    }
-    Require(log.GetEntries().size() == 1 && log.GetEntries()[0].sourceName == "KivExporter",
-            "the write error was not logged exactly once");
+    const KivTest::Exported exported = Plugin().Export(document, stream);
+    Require(!exported.written, "a failed write was reported as saved");
+    const std::string wrong = KivTest::WrongReport(
+        exported, L"Failed to export memory.nex: " + Message(KivImportExport::kWriteFailed),
+        "KivExporter");
+    Require(wrong.empty(), "not the write error report: " + wrong);
     const std::string& data = stream->GetData();
     Require(data.size() <= count && text.compare(0, data.size(), data) == 0,
             "a failed export wrote something other than the start of the file");
@@ -264,11 +203,13 @@ void CheckPluginImport(const std::uint8_t* data, std::size_t size)
 
     // The reader reads to the end, so a read error anywhere is reported as one.
     const std::size_t failAfter = Hash(bytes) % (bytes.size() + 1);
-    Require(Import(bytes, failAfter).error ==
-                L"Failed to import memory.nex: " + Message(KivImportExport::kReadFailed),
+    const KivTest::Imported failed = Import(bytes, failAfter);
+    Require(failed.error &&
+                std::wstring(failed.error->GetMessageText()) ==
+                    L"Failed to import memory.nex: " + Message(KivImportExport::kReadFailed),
             "a read error did not give the read error report");
 
-    const Imported imported = Import(bytes);
+    const KivTest::Imported imported = Import(bytes);
     if (!imported.document)
         return;
     const Plx::KivData& record = *imported.document->GetData();
@@ -307,7 +248,7 @@ void CheckPluginImport(const std::uint8_t* data, std::size_t size)
 
 void CheckRoundTrip(const std::uint8_t* data, std::size_t size)
 {
-    const Imported first = Import(std::string(reinterpret_cast<const char*>(data), size));
+    const KivTest::Imported first = Import(std::string(reinterpret_cast<const char*>(data), size));
     if (!first.document)
         return;
     const Plx::KivData& record = *first.document->GetData();
@@ -316,11 +257,11 @@ void CheckRoundTrip(const std::uint8_t* data, std::size_t size)
     Require(CheckContent(written), "the content check refused a written file");
     ExportToFullStream(first.document, written, Hash(written) % written.size());
 
-    const Imported second = Import(written);
+    const KivTest::Imported second = Import(written);
     if (!KeepsRecord(record))
         return;
-    Require(second.document != nullptr,
-            "a written file did not import: " + Bedrock::NarrowUtf8(second.error));
+    if (second.error)
+        throw CheckFailed("a written file did not import: " + std::string(second.error->what()));
     const Plx::KivData& again = *second.document->GetData();
     Require(again.GetNewick() == record.GetNewick(), "the round trip changed the Newick text");
     Require(again.GetTranslateTable() == record.GetTranslateTable(),

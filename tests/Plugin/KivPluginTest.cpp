@@ -22,7 +22,8 @@
 #include "Stowage/DataObject.h"
 #include "Stowage/Format.h"
 #include "Stowage/MemoryStreams.h"
-#include "Support/PluginLibrary.h"
+#include "Support/KivAssertions.h"
+#include "Support/LoadedPlugin.h"
 #include "Support/WorkedExamples.h"
 
 namespace
@@ -43,142 +44,79 @@ public:
     OtherDocument() : Stowage::DataObject(L"Other") {}
 };
 
-boost::shared_ptr<Plx::KivData> Record(const std::string& newick, const Table& table)
-{
-    auto record = boost::make_shared<Plx::KivData>();
-    record->SetNewick(newick);
-    record->SetTranslateTable(table);
-    return record;
-}
+using KivTest::Record;
+using KivTest::WrongReport;
 
 using KivTest::kReadExample;
 const std::string& kWrittenExample = KivTest::kReadExampleWritten;
-
-// Expects `fn()` to raise the importer's or exporter's report `text`, logged once at level 3 by
-// `source`, and nothing else logged.
-template <typename Fn>
-void ExpectReport(Fn&& fn, const Bedrock::LogContext& log, const std::wstring& text,
-                  const char* source)
-{
-    try
-    {
-        fn();
-        ADD_FAILURE() << "no Bedrock::Exception was raised";
-    }
-    catch (const Bedrock::Exception& e)
-    {
-        EXPECT_EQ(std::wstring(e.GetMessageText()), text);
-        EXPECT_EQ(e.GetSourceName(), source);
-    }
-    ASSERT_EQ(log.GetEntries().size(), 1u);
-    EXPECT_EQ(log.GetEntries()[0].level, Bedrock::ILogContext::kError);
-    EXPECT_EQ(log.GetEntries()[0].message, text);
-    EXPECT_EQ(log.GetEntries()[0].sourceName, source);
-}
 
 // The library is loaded for each test and closed after it, once the format is gone; every test
 // lets go of the objects that the library made before it ends.
 class KivPlugin : public testing::Test
 {
 protected:
-    using LoadFormatFn = Stowage::Format* (*)(std::int32_t);
-    using CreateFn = boost::shared_ptr<IKivDataObject> (*)();
-
-    KivPlugin()
-        : m_loadFormat(m_library.Function<LoadFormatFn>("LoadFormat")), m_format(m_loadFormat(0))
-    {
-    }
-
-    // A new document from the library's exported factory.
-    boost::shared_ptr<IKivDataObject> CreateDocument() const
-    {
-        return m_library.Function<CreateFn>(
-            "_ZN15KivImportExport20KivDataObjectFactory6CreateEv")();
-    }
-
-    boost::shared_ptr<Stowage::IDataObject> Import(boost::shared_ptr<Stowage::InputStream> stream)
-    {
-        return m_format->CreateImporter(stream, 0, nullptr)->Import({}, m_log, m_progress, 7);
-    }
-
-    boost::shared_ptr<Stowage::IDataObject> Import(const std::string& text)
-    {
-        return Import(boost::make_shared<Stowage::MemoryInputStream>(text));
-    }
-
-    bool Export(boost::shared_ptr<Stowage::IDataObject> document,
-                boost::shared_ptr<Stowage::OutputStream> stream)
-    {
-        return m_format->CreateExporter(stream, 0, nullptr)->Export(document, m_log, m_progress, 7);
-    }
-
-    bool Export(const boost::shared_ptr<Plx::KivData>& record,
-                boost::shared_ptr<Stowage::OutputStream> stream)
-    {
-        auto document = CreateDocument();
-        document->SetData(record);
-        return Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), stream);
-    }
-
-    KivTest::PluginLibrary m_library{KIV_PLUGIN_PATH};
-    LoadFormatFn m_loadFormat;
-    std::unique_ptr<Stowage::Format> m_format;
-    Bedrock::LogContext m_log{Bedrock::ILogContext::kDebug};
-    Bedrock::NullProgressMonitor m_progress;
+    KivTest::LoadedPlugin m_plugin;
+    Stowage::Format& m_format = m_plugin.GetFormat();
 };
 
 TEST_F(KivPlugin, GivesOneNewDescriptorForVersionZeroOnly)
 {
-    ASSERT_NE(m_format, nullptr);
-    std::unique_ptr<Stowage::Format> second(m_loadFormat(0));
-    EXPECT_NE(second.get(), m_format.get());
-    EXPECT_EQ(m_loadFormat(1), nullptr);
-    EXPECT_EQ(m_loadFormat(-1), nullptr);
+    const auto loadFormat = m_plugin.GetLoadFormat();
+    std::unique_ptr<Stowage::Format> second(loadFormat(0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second.get(), &m_format);
+    EXPECT_EQ(loadFormat(1), nullptr);
+    EXPECT_EQ(loadFormat(-1), nullptr);
 }
 
 TEST_F(KivPlugin, AnswersTheHostsQueries)
 {
-    Stowage::Format& format = *m_format;
-    EXPECT_EQ(format.GetFormatNameA(), L"KIV");
-    EXPECT_EQ(format.GetFormatNameB(), L"KIV");
-    EXPECT_EQ(format.GetFormatNameC(), L"KIV");
-    EXPECT_EQ(format.GetFormatNameD(), L"KIV");
-    EXPECT_EQ(format.GetFilterText(), L"Dendrogram Files (*.nex)");
-    EXPECT_TRUE(format.IsFormatFlagA());
-    EXPECT_TRUE(format.IsFormatFlagB());
-    EXPECT_FALSE(format.IsFormatFlagC());
-    EXPECT_FALSE(format.IsFormatFlagD());
-    EXPECT_FALSE(format.IsFormatFlagE());
-    EXPECT_TRUE(format.AcceptsDataObject({}));
-    EXPECT_TRUE(format.AcceptsDataObject(boost::make_shared<OtherDocument>()));
+    EXPECT_EQ(m_format.GetFormatNameA(), L"KIV");
+    EXPECT_EQ(m_format.GetFormatNameB(), L"KIV");
+    EXPECT_EQ(m_format.GetFormatNameC(), L"KIV");
+    EXPECT_EQ(m_format.GetFormatNameD(), L"KIV");
+    EXPECT_EQ(m_format.GetFilterText(), L"Dendrogram Files (*.nex)");
+    EXPECT_TRUE(m_format.IsFormatFlagA());
+    EXPECT_TRUE(m_format.IsFormatFlagB());
+    EXPECT_FALSE(m_format.IsFormatFlagC());
+    EXPECT_FALSE(m_format.IsFormatFlagD());
+    EXPECT_FALSE(m_format.IsFormatFlagE());
+    EXPECT_TRUE(m_format.AcceptsDataObject({}));
+    EXPECT_TRUE(m_format.AcceptsDataObject(boost::make_shared<OtherDocument>()));
 }
 
 TEST_F(KivPlugin, ImportsAFileAndExportsItAgain)
 {
-    auto document = Import(kReadExample);
-    ASSERT_NE(document, nullptr);
+    auto imported = m_plugin.Import(kReadExample);
+    ASSERT_NE(imported.document, nullptr);
+    EXPECT_FALSE(imported.error);
+    EXPECT_TRUE(imported.log.empty());
+    auto document = boost::dynamic_pointer_cast<Stowage::IDataObject>(imported.document);
+    imported.document.reset();
     EXPECT_EQ(document.use_count(), 1);
     EXPECT_EQ(document->GetType(), L"KIV");
-    EXPECT_TRUE(m_log.GetEntries().empty());
     auto tree = boost::dynamic_pointer_cast<IKivDataObject>(document);
-    ASSERT_NE(tree, nullptr);
     ASSERT_NE(tree->GetData(), nullptr);
     EXPECT_EQ(tree->GetData()->GetNewick(), "(1:0.5,(2:0.25,3:0.25):0.5);");
     EXPECT_EQ(tree->GetData()->GetTranslateTable(),
               (Table{{"1", "Alpha"}, {"2", "Beta_1"}, {"3", "Gamma"}}));
 
     auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
-    EXPECT_TRUE(Export(document, stream));
+    const auto exported = m_plugin.Export(document, stream);
+    EXPECT_TRUE(exported.written);
+    EXPECT_FALSE(exported.error);
+    EXPECT_TRUE(exported.log.empty());
     EXPECT_EQ(stream->GetData(), kWrittenExample);
-    EXPECT_TRUE(m_log.GetEntries().empty());
 }
 
 TEST_F(KivPlugin, ImportsIntoANewDocumentWhateverTheHostOffers)
 {
+    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+    Bedrock::NullProgressMonitor progress;
     auto offered = boost::make_shared<OtherDocument>();
-    auto importer = m_format->CreateImporter(
+    auto importer = m_format.CreateImporter(
         boost::make_shared<Stowage::MemoryInputStream>(kReadExample), 0, nullptr);
-    auto document = importer->Import(offered, m_log, m_progress, 7);
+    auto document = importer->Import(offered, log, progress, 7);
     EXPECT_NE(boost::dynamic_pointer_cast<IKivDataObject>(document), nullptr);
     EXPECT_EQ(offered.use_count(), 1);
 }
@@ -204,11 +142,11 @@ TEST_F(KivPlugin, ReportsTheReadersErrors)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
-        auto stream = boost::make_shared<Stowage::MemoryInputStream>(c.text);
-        auto importer = m_format->CreateImporter(stream, 0, nullptr);
-        ExpectReport([&] { importer->Import({}, log, m_progress, 7); }, log,
-                     L"Failed to import memory.nex: " + Message(c.id), "KivImporter");
+        const auto imported = m_plugin.Import(c.text);
+        EXPECT_FALSE(imported.document);
+        EXPECT_EQ(
+            WrongReport(imported, L"Failed to import memory.nex: " + Message(c.id), "KivImporter"),
+            "");
     }
 }
 
@@ -216,14 +154,18 @@ TEST_F(KivPlugin, ReportsAReadError)
 {
     auto stream = boost::make_shared<Stowage::MemoryInputStream>(kReadExample, L"dir/broken.nex");
     stream->FailReadAfter(100);
-    ExpectReport([&] { Import(stream); }, m_log,
-                 L"Failed to import dir/broken.nex: " + Message(kReadFailed), "KivImporter");
+    EXPECT_EQ(WrongReport(m_plugin.Import(stream),
+                          L"Failed to import dir/broken.nex: " + Message(kReadFailed),
+                          "KivImporter"),
+              "");
 }
 
 TEST_F(KivPlugin, ImportsNothingWithoutAStream)
 {
-    EXPECT_EQ(Import(boost::shared_ptr<Stowage::InputStream>()), nullptr);
-    EXPECT_TRUE(m_log.GetEntries().empty());
+    const auto imported = m_plugin.Import(boost::shared_ptr<Stowage::InputStream>());
+    EXPECT_EQ(imported.document, nullptr);
+    EXPECT_FALSE(imported.error);
+    EXPECT_TRUE(imported.log.empty());
 }
 
 // The stream buffers refuse a stream with nothing behind it; that is the host's failure, and it
@@ -232,39 +174,31 @@ TEST_F(KivPlugin, PassesStreamBufferFailuresUnchanged)
 {
     auto input = boost::make_shared<Stowage::MemoryInputStream>(kReadExample);
     input->SetOpen(false);
-    try
-    {
-        Import(input);
-        ADD_FAILURE() << "no Bedrock::Exception was raised";
-    }
-    catch (const Bedrock::Exception& e)
-    {
-        EXPECT_EQ(std::wstring(e.GetMessageText()), L"The stream is not open.");
-        EXPECT_EQ(e.GetSourceName(), "InputStreamBuffer");
-    }
+    const auto imported = m_plugin.Import(input);
+    ASSERT_TRUE(imported.error);
+    EXPECT_EQ(std::wstring(imported.error->GetMessageText()), L"The stream is not open.");
+    EXPECT_EQ(imported.error->GetSourceName(), "InputStreamBuffer");
+    EXPECT_TRUE(imported.log.empty());
 
     auto output = boost::make_shared<Stowage::MemoryOutputStream>();
     output->SetOpen(false);
-    try
-    {
-        Export(Record("(1);", {{"1", "a"}}), output);
-        ADD_FAILURE() << "no Bedrock::Exception was raised";
-    }
-    catch (const Bedrock::Exception& e)
-    {
-        EXPECT_EQ(std::wstring(e.GetMessageText()), L"The stream is not open.");
-        EXPECT_EQ(e.GetSourceName(), "OutputStreamBuffer");
-    }
-    EXPECT_TRUE(m_log.GetEntries().empty());
+    const auto exported =
+        m_plugin.Export(m_plugin.CreateDocument(Record("(1);", {{"1", "a"}})), output);
+    ASSERT_TRUE(exported.error);
+    EXPECT_EQ(std::wstring(exported.error->GetMessageText()), L"The stream is not open.");
+    EXPECT_EQ(exported.error->GetSourceName(), "OutputStreamBuffer");
+    EXPECT_TRUE(exported.log.empty());
 }
 
 TEST_F(KivPlugin, ExportsARecordAsTheWriterWritesIt)
 {
     auto stream = boost::make_shared<Stowage::MemoryOutputStream>(L"out.nex");
     const Table table = {{"1", "alpha beta"}, {"10", "gamma_delta"}, {"2", "it's"}};
-    EXPECT_TRUE(Export(Record(KivTest::kWriteExampleNewick, table), stream));
+    const auto exported = m_plugin.Export(
+        m_plugin.CreateDocument(Record(KivTest::kWriteExampleNewick, table)), stream);
+    EXPECT_TRUE(exported.written);
+    EXPECT_TRUE(exported.log.empty());
     EXPECT_EQ(stream->GetData(), KivTest::kWriteExample);
-    EXPECT_TRUE(m_log.GetEntries().empty());
 }
 
 // With nothing to write the exporter answers false. A document of another kind is turned away
@@ -275,18 +209,32 @@ TEST_F(KivPlugin, ExportsNothingWithoutAStreamOrARecord)
     auto open = boost::make_shared<Stowage::MemoryOutputStream>();
     auto closed = boost::make_shared<Stowage::MemoryOutputStream>();
     closed->SetOpen(false);
-    auto withoutRecord = boost::dynamic_pointer_cast<Stowage::IDataObject>(CreateDocument());
-    auto document = CreateDocument();
-    document->SetData(Record("(1);", {{"1", "a"}}));
-    auto tree = boost::dynamic_pointer_cast<Stowage::IDataObject>(document);
+    const auto withoutRecord = m_plugin.CreateDocument();
+    const auto tree = m_plugin.CreateDocument(Record("(1);", {{"1", "a"}}));
 
-    EXPECT_FALSE(Export(tree, boost::shared_ptr<Stowage::OutputStream>()));
-    EXPECT_FALSE(Export(boost::make_shared<OtherDocument>(), closed));
-    EXPECT_FALSE(Export(boost::shared_ptr<Stowage::IDataObject>(), closed));
-    EXPECT_FALSE(Export(withoutRecord, open));
+    struct Case
+    {
+        const char* name;
+        boost::shared_ptr<Stowage::IDataObject> document;
+        boost::shared_ptr<Stowage::OutputStream> stream;
+    };
+
+    const Case cases[] = {
+        {"no stream", boost::dynamic_pointer_cast<Stowage::IDataObject>(tree), nullptr},
+        {"another kind of document", boost::make_shared<OtherDocument>(), closed},
+        {"no document", nullptr, closed},
+        {"no record", boost::dynamic_pointer_cast<Stowage::IDataObject>(withoutRecord), open},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto exported = m_plugin.Export(c.document, c.stream);
+        EXPECT_FALSE(exported.written);
+        EXPECT_FALSE(exported.error);
+        EXPECT_TRUE(exported.log.empty());
+    }
     EXPECT_EQ(open->GetWriteCount(), 0u);
-    EXPECT_THROW(Export(withoutRecord, closed), Bedrock::Exception);
-    EXPECT_TRUE(m_log.GetEntries().empty());
+    EXPECT_TRUE(m_plugin.Export(withoutRecord, closed).error);
 }
 
 TEST_F(KivPlugin, ReportsTheWritersErrors)
@@ -305,18 +253,12 @@ TEST_F(KivPlugin, ReportsTheWritersErrors)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
         auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
-        auto document = CreateDocument();
-        document->SetData(c.record);
-        auto exporter = m_format->CreateExporter(stream, 0, nullptr);
-        ExpectReport(
-            [&]
-            {
-                exporter->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), log,
-                                 m_progress, 7);
-            },
-            log, L"Failed to export memory.nex: " + Message(c.id), "KivExporter");
+        const auto exported = m_plugin.Export(m_plugin.CreateDocument(c.record), stream);
+        EXPECT_FALSE(exported.written);
+        EXPECT_EQ(
+            WrongReport(exported, L"Failed to export memory.nex: " + Message(c.id), "KivExporter"),
+            "");
         EXPECT_EQ(stream->GetData(), "");
     }
 }
@@ -348,45 +290,40 @@ TEST_F(KivPlugin, ReportsAFailedWrite)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const auto record = Record("(1,2);", c.table);
+        const auto document = m_plugin.CreateDocument(Record("(1,2);", c.table));
         auto whole = boost::make_shared<Stowage::MemoryOutputStream>();
-        ASSERT_TRUE(Export(record, whole));
+        ASSERT_TRUE(m_plugin.Export(document, whole).written);
         const std::string& text = whole->GetData();
         const std::size_t room = c.fromEnd ? text.size() - c.room : c.room;
 
-        Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
         auto stream = boost::make_shared<Stowage::MemoryOutputStream>(L"full.nex");
         stream->FailWriteAfter(room);
-        auto document = CreateDocument();
-        document->SetData(record);
-        auto exporter = m_format->CreateExporter(stream, 0, nullptr);
-        ExpectReport(
-            [&]
-            {
-                exporter->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), log,
-                                 m_progress, 7);
-            },
-            log, L"Failed to export full.nex: " + Message(kWriteFailed), "KivExporter");
+        const auto exported = m_plugin.Export(document, stream);
+        EXPECT_FALSE(exported.written);
+        EXPECT_EQ(WrongReport(exported, L"Failed to export full.nex: " + Message(kWriteFailed),
+                              "KivExporter"),
+                  "");
         EXPECT_EQ(stream->GetData(), text.substr(0, room));
     }
 }
 
 TEST_F(KivPlugin, WritesAFileThatJustFits)
 {
-    const auto record = Record("(1,2);", {{"1", "a"}, {"2", "b"}});
+    const auto document = m_plugin.CreateDocument(Record("(1,2);", {{"1", "a"}, {"2", "b"}}));
     auto whole = boost::make_shared<Stowage::MemoryOutputStream>();
-    ASSERT_TRUE(Export(record, whole));
+    ASSERT_TRUE(m_plugin.Export(document, whole).written);
     auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
     stream->FailWriteAfter(whole->GetData().size());
-    EXPECT_TRUE(Export(record, stream));
+    const auto exported = m_plugin.Export(document, stream);
+    EXPECT_TRUE(exported.written);
+    EXPECT_TRUE(exported.log.empty());
     EXPECT_EQ(stream->GetData(), whole->GetData());
-    EXPECT_TRUE(m_log.GetEntries().empty());
 }
 
 // One document, two faces, one shared ownership, on whichever side of the library it was made.
 TEST_F(KivPlugin, CastsDocumentsAcrossTheLibraryBoundary)
 {
-    auto tree = CreateDocument();
+    auto tree = m_plugin.CreateDocument();
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->GetData(), nullptr);
     auto document = boost::dynamic_pointer_cast<Stowage::IDataObject>(tree);
@@ -477,24 +414,24 @@ TEST_F(KivPlugin, RecognisesAFirstLineOfExactlyNexus)
     {
         SCOPED_TRACE(c.name);
         auto stream = boost::make_shared<OneReadStream>(c.data, c.count);
-        EXPECT_EQ(m_format->CheckContent(stream), c.expected);
+        EXPECT_EQ(m_format.CheckContent(stream), c.expected);
         EXPECT_EQ(stream->reads, 1);
         EXPECT_EQ(stream->capacity, 512);
         EXPECT_EQ(stream->mode, 113);
         EXPECT_EQ(stream->level, static_cast<int>(Bedrock::ILogContext::kInfo));
     }
-    EXPECT_FALSE(m_format->CheckContent({}));
+    EXPECT_FALSE(m_format.CheckContent({}));
 }
 
 TEST_F(KivPlugin, ChecksTheFirstLineOfAHostStream)
 {
     EXPECT_TRUE(
-        m_format->CheckContent(boost::make_shared<Stowage::MemoryInputStream>(kReadExample)));
-    EXPECT_TRUE(m_format->CheckContent(
+        m_format.CheckContent(boost::make_shared<Stowage::MemoryInputStream>(kReadExample)));
+    EXPECT_TRUE(m_format.CheckContent(
         boost::make_shared<Stowage::MemoryInputStream>("#nexus\r\nBEGIN TREES;\r\n")));
-    EXPECT_FALSE(m_format->CheckContent(
+    EXPECT_FALSE(m_format.CheckContent(
         boost::make_shared<Stowage::MemoryInputStream>("#NEXUS BEGIN TREES;\n")));
-    EXPECT_FALSE(m_format->CheckContent(boost::make_shared<Stowage::MemoryInputStream>("")));
+    EXPECT_FALSE(m_format.CheckContent(boost::make_shared<Stowage::MemoryInputStream>("")));
 }
 
 // The message table lives as long as the library: loading registers its rows, closing it
@@ -504,7 +441,7 @@ TEST(KivPluginLibrary, AnswersItsMessagesWhileLoaded)
     const std::wstring noLeafNames = L"This tree doesn't have any leaf names.";
     ASSERT_NE(Message(kNoLeafNames), noLeafNames) << "the table is registered without the library";
     {
-        KivTest::PluginLibrary library(KIV_PLUGIN_PATH);
+        const KivTest::LoadedPlugin plugin;
         EXPECT_EQ(Message(kNoLeafNames), noLeafNames);
         EXPECT_EQ(Message(kFormatName), L"KIV");
         EXPECT_EQ(Message(kWriteFailed), L"Failed to write the file.");

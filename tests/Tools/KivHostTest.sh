@@ -393,6 +393,46 @@ test_convert_failures() {
     fi
 }
 
+# run_on_full_disk N: kivhost convert trees/large.nex saved/kept.nex as run() runs it, with every
+# file it writes limited to N bytes. Standard error goes through a pipe, which the limit spares.
+run_on_full_disk() {
+    (trap '' XFSZ && exec prlimit --fsize="$1" "$kivhost" convert trees/large.nex saved/kept.nex \
+        2>&1 >/dev/null </dev/null) | cat >run.err
+    status=${PIPESTATUS[0]}
+    : >run.out
+}
+
+test_full_disk() {
+    # A disk that fills up part-way: every file that kivhost writes is limited to N bytes
+    # (RLIMIT_FSIZE, with SIGXFSZ ignored, so that a write past it fails with EFBIG). N walks over
+    # each 4096-byte buffer boundary of the written file and its ends. OUT stays as it was, and
+    # the temporary file goes with the failure.
+    command -v prlimit >/dev/null || { fail "prlimit (util-linux) is not installed"; return; }
+    mkdir saved
+    printf 'the user'"'"'s file\n' >saved/kept.nex
+    cp saved/kept.nex kept-copy
+    caterpillar 3000 >trees/large.nex
+    run convert trees/large.nex whole.nex
+    expect "unlimited" 0 '' ''
+    local size limit limits
+    size=$(wc -c <whole.nex)
+    limits="0 1 $((size - 2)) $((size - 1))"
+    for ((at = 4096; at < size; at += 4096)); do
+        limits="$limits $((at - 1)) $at $((at + 1))"
+    done
+    for limit in $limits; do
+        run_on_full_disk "$limit"
+        expect "a disk that takes $limit of $size bytes" 1 '' \
+            'Failed to export saved/kept.nex: Failed to write the file.
+'
+        cmp -s kept-copy saved/kept.nex || fail "a disk that takes $limit: OUT changed"
+        expect_files "a disk that takes $limit" saved kept.nex
+    done
+    run_on_full_disk "$size"
+    expect "a disk that takes the whole file" 0 '' ''
+    cmp -s whole.nex saved/kept.nex || fail "a disk that takes the whole file: OUT differs"
+}
+
 test_interrupted() {
     # A conversion ended by a signal while it writes leaves no temporary file, and OUT as it was.
     # The signal must come while the temporary file exists: the test waits for it to appear, and

@@ -39,14 +39,20 @@ PluginLibrary::~PluginLibrary()
 std::unique_ptr<Stowage::Format> PluginLibrary::LoadFormat() const
 {
     using LoadFormatFunction = Stowage::Format* (*)(std::int32_t);
-    dlerror();
-    void* symbol = dlsym(m_handle, "LoadFormat");
-    if (!symbol)
-        throw HostError("kivhost: plug-in " + m_path + " has no LoadFormat: " + LastDlError());
-    std::unique_ptr<Stowage::Format> format(reinterpret_cast<LoadFormatFunction>(symbol)(0));
+    std::unique_ptr<Stowage::Format> format(
+        reinterpret_cast<LoadFormatFunction>(Symbol("LoadFormat"))(0));
     if (!format)
         throw HostError("kivhost: plug-in " + m_path + " gave no format for LoadFormat(0)");
     return format;
+}
+
+void* PluginLibrary::Symbol(const char* name) const
+{
+    dlerror();
+    void* symbol = dlsym(m_handle, name);
+    if (!symbol)
+        throw HostError("kivhost: plug-in " + m_path + " has no " + name + ": " + LastDlError());
+    return symbol;
 }
 
 std::string PluginLibrary::DefaultPath()

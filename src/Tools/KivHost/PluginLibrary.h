@@ -26,6 +26,10 @@ public:
     // gives no format.
     std::unique_ptr<Stowage::Format> LoadFormat() const;
 
+    // The address of the exported symbol `name`; throws HostError naming it and dlerror() when
+    // the library has none.
+    void* Symbol(const char* name) const;
+
     // The plug-in installed beside the running program: the folder of /proc/self/exe, then the
     // plug-in folder relative to it.
     static std::string DefaultPath();

@@ -1,0 +1,142 @@
+#include "Support/LoadedPlugin.h"
+
+#include <stdexcept>
+
+#include <boost/make_shared.hpp>
+#include <boost/pointer_cast.hpp>
+
+#include "Bedrock/ProgressMonitor.h"
+#include "Bedrock/Text.h"
+#include "Stowage/Exporter.h"
+#include "Stowage/Importer.h"
+#include "Stowage/MemoryStreams.h"
+
+namespace KivTest
+{
+
+namespace
+{
+
+using KivImportExport::IKivDataObject;
+
+// The host's own integer, passed through to the streams untouched.
+constexpr std::int32_t kHostContext = 7;
+
+// The factory as the module exports it: KivImportExport::KivDataObjectFactory::Create().
+constexpr const char* kCreateSymbol = "_ZN15KivImportExport20KivDataObjectFactory6CreateEv";
+
+std::string Narrow(const std::wstring& text)
+{
+    return Bedrock::NarrowUtf8(text);
+}
+
+} // namespace
+
+LoadedPlugin::LoadedPlugin(const std::string& path)
+    : m_library(path), m_format(m_library.LoadFormat())
+{
+}
+
+LoadedPlugin::~LoadedPlugin()
+{
+    m_format.reset();
+}
+
+LoadedPlugin::LoadFormatFn LoadedPlugin::GetLoadFormat() const
+{
+    return reinterpret_cast<LoadFormatFn>(m_library.Symbol("LoadFormat"));
+}
+
+boost::shared_ptr<IKivDataObject> LoadedPlugin::CreateDocument() const
+{
+    using CreateFn = boost::shared_ptr<IKivDataObject> (*)();
+    return reinterpret_cast<CreateFn>(m_library.Symbol(kCreateSymbol))();
+}
+
+boost::shared_ptr<IKivDataObject>
+LoadedPlugin::CreateDocument(const boost::shared_ptr<Plx::KivData>& record) const
+{
+    auto document = CreateDocument();
+    document->SetData(record);
+    return document;
+}
+
+Imported LoadedPlugin::Import(const boost::shared_ptr<Stowage::InputStream>& stream) const
+{
+    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+    Bedrock::NullProgressMonitor progress;
+    Imported result;
+    try
+    {
+        auto document =
+            m_format->CreateImporter(stream, 0, nullptr)->Import({}, log, progress, kHostContext);
+        result.document = boost::dynamic_pointer_cast<IKivDataObject>(document);
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        result.error = e;
+    }
+    result.log = log.GetEntries();
+    return result;
+}
+
+Imported LoadedPlugin::Import(const std::string& text) const
+{
+    return Import(boost::make_shared<Stowage::MemoryInputStream>(text));
+}
+
+Exported LoadedPlugin::Export(const boost::shared_ptr<Stowage::IDataObject>& document,
+                              const boost::shared_ptr<Stowage::OutputStream>& stream) const
+{
+    Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
+    Bedrock::NullProgressMonitor progress;
+    Exported result;
+    try
+    {
+        result.written = m_format->CreateExporter(stream, 0, nullptr)
+                             ->Export(document, log, progress, kHostContext);
+    }
+    catch (const Bedrock::Exception& e)
+    {
+        result.error = e;
+    }
+    result.log = log.GetEntries();
+    return result;
+}
+
+Exported LoadedPlugin::Export(const boost::shared_ptr<IKivDataObject>& document,
+                              const boost::shared_ptr<Stowage::OutputStream>& stream) const
+{
+    return Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), stream);
+}
+
+boost::shared_ptr<Plx::KivData> Record(const std::string& newick,
+                                       const Plx::KivData::TranslateTable& table)
+{
+    auto record = boost::make_shared<Plx::KivData>();
+    record->SetNewick(newick);
+    record->SetTranslateTable(table);
+    return record;
+}
+
+std::string WrongReport(const std::optional<Bedrock::Exception>& error,
+                        const std::vector<Bedrock::LogContext::Entry>& log,
+                        const std::wstring& text, const std::string& source)
+{
+    const std::string expected = "\"" + Narrow(text) + "\" from " + source;
+    if (!error)
+        return "nothing raised; expected " + expected;
+    if (error->GetMessageText() != text || error->GetSourceName() != source)
+        return "raised \"" + std::string(error->what()) + "\" from " + error->GetSourceName() +
+               "; expected " + expected;
+    if (log.size() != 1)
+        return "logged " + std::to_string(log.size()) + " entries; expected only " + expected;
+    const Bedrock::LogContext::Entry& entry = log[0];
+    if (entry.level != Bedrock::ILogContext::kError || entry.message != text ||
+        entry.sourceName != source)
+        return "logged \"" + Narrow(entry.message) + "\" from " + entry.sourceName + " at level " +
+               std::to_string(entry.level) + "; expected " + expected + " at the error level";
+    return {};
+}
+
+} // namespace KivTest
