@@ -1,0 +1,512 @@
+#include "Tools/NexusReader/NexusFileReader.h"
+
+#include <functional>
+
+#include "Tools/NexusReader/ReadError.h"
+
+namespace NexusReader
+{
+
+namespace
+{
+
+constexpr std::size_t kShownChars = 40;
+constexpr std::size_t kShownBlocks = 8;
+
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// `text` equals `upper` (written in capitals) in any letter case.
+bool Is(std::string_view text, std::string_view upper)
+{
+    if (text.size() != upper.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (Upper(text[i]) != upper[i])
+            return false;
+    return true;
+}
+
+bool IsKeyword(const Token& token, std::string_view upper)
+{
+    return token.kind == TokenKind::Word && !token.quoted && Is(token.text, upper);
+}
+
+std::string Quoted(std::string_view text)
+{
+    if (text.size() > kShownChars)
+        return "\"" + std::string(text.substr(0, kShownChars)) + "...\"";
+    return "\"" + std::string(text) + "\"";
+}
+
+std::string Describe(const Token& token)
+{
+    return token.kind == TokenKind::End ? "the end of the file" : Quoted(token.text);
+}
+
+bool IsDigits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// An optionally signed decimal number with an optional exponent: 3, -0.5, .5, 2., 1e-05, 1.5E+3.
+bool IsNumber(std::string_view text)
+{
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.')
+    {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+std::uint32_t Size32(std::size_t size)
+{
+    if (size > std::numeric_limits<std::uint32_t>::max())
+        throw ReadError(0, 0, "a label or branch length longer than 4 GiB");
+    return static_cast<std::uint32_t>(size);
+}
+
+} // namespace
+
+NexusFileReader::NexusFileReader(std::istream& in, std::size_t bufferSize)
+    : m_tokenizer(in, bufferSize)
+{
+}
+
+void NexusFileReader::Fail(const Token& found, const std::string& expected) const
+{
+    throw ReadError(found.line, found.column, "expected " + expected + ", found " + Describe(found));
+}
+
+void NexusFileReader::FailAtEnd(const std::string& expected) const
+{
+    throw ReadError(m_tokenizer.GetLine(), m_tokenizer.GetColumn(),
+                    "expected " + expected + ", found the end of the file");
+}
+
+NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
+{
+    m_choice = choice;
+    m_countAll = countAll;
+    const Token* first = &m_tokenizer.Next();
+    // Files downloaded from tree databases may open with their first block, #NEXUS left off.
+    if (IsKeyword(*first, "#NEXUS"))
+        first = nullptr;
+    else if (!IsKeyword(*first, "BEGIN"))
+        Fail(*first, "\"#NEXUS\" at the start of the file");
+
+    for (;;)
+    {
+        const Token& token = first ? *first : m_tokenizer.Next();
+        first = nullptr;
+        if (token.kind == TokenKind::End)
+            break;
+        if (!IsKeyword(token, "BEGIN"))
+        {
+            // Text between blocks (a stray command) is not part of any block: pass it by.
+            if (!token.Is(';'))
+                SkipStatement("a command outside the blocks");
+            continue;
+        }
+        const Token begin = token;
+        const Token& name = m_tokenizer.Next();
+        if (name.kind != TokenKind::Word)
+            Fail(name, "a block name after \"BEGIN\"");
+        m_blockName.clear();
+        for (char c : name.text)
+            m_blockName += Upper(c);
+        m_blockNames.push_back(m_blockName);
+        m_blockLine = begin.line;
+        m_blockColumn = begin.column;
+        const Token& semicolon = m_tokenizer.Next();
+        if (!semicolon.Is(';'))
+            Fail(semicolon, "\";\" after \"BEGIN " + m_blockName + "\"");
+
+        if (m_blockName == "TREES" && !(m_done && !m_countAll))
+            ReadTreesBlock(begin);
+        else if (m_blockName == "TAXA" && !m_done)
+            ReadTaxaBlock(begin);
+        else
+            SkipBlock(begin);
+        if (m_done && !m_countAll)
+            return std::move(m_tree);
+    }
+
+    if (m_done)
+    {
+        m_tree.count = m_treeCount;
+        return std::move(m_tree);
+    }
+    if (m_treeCount == 0)
+    {
+        std::string blocks = std::to_string(m_blockNames.size()) +
+                             (m_blockNames.size() == 1 ? " block read" : " blocks read");
+        for (std::size_t i = 0; i < m_blockNames.size() && i < kShownBlocks; ++i)
+            blocks += (i == 0 ? ": " : ", ") + m_blockNames[i];
+        if (m_blockNames.size() > kShownBlocks)
+            blocks += ", ...";
+        throw ReadError(0, 0, "no TREES block with a tree (" + blocks + ")");
+    }
+    const std::string trees =
+        std::to_string(m_treeCount) + (m_treeCount == 1 ? " tree" : " trees") + " in the file";
+    if (!m_choice.name.empty())
+        throw ReadError(0, 0, "no tree named " + Quoted(m_choice.name) + " (" + trees + ")");
+    throw ReadError(0, 0, "no tree " + std::to_string(m_choice.index) + " (" + trees + ")");
+}
+
+void NexusFileReader::SkipStatement(const char* what)
+{
+    if (!m_tokenizer.SkipStatement())
+        FailAtEnd(std::string("\";\" to end ") + what);
+}
+
+bool NexusFileReader::ReadEnd(const Token& command)
+{
+    if (!IsKeyword(command, "END") && !IsKeyword(command, "ENDBLOCK"))
+        return false;
+    // "END" as the file's last word, its ";" left off, still closes the block.
+    const Token& semicolon = m_tokenizer.Next();
+    if (!semicolon.Is(';') && semicolon.kind != TokenKind::End)
+        Fail(semicolon, "\";\" after \"END\"");
+    return true;
+}
+
+void NexusFileReader::SkipBlock(const Token&)
+{
+    for (;;)
+    {
+        const Token& command = m_tokenizer.Next();
+        if (command.kind == TokenKind::End)
+            FailAtEnd("\"END;\" to close the " + m_blockName + " block begun at " +
+                      std::to_string(m_blockLine) + ":" + std::to_string(m_blockColumn));
+        if (command.Is(';'))
+            continue;
+        if (ReadEnd(command))
+            return;
+        SkipStatement(("a command of the " + m_blockName + " block").c_str());
+    }
+}
+
+void NexusFileReader::ReadTaxaBlock(const Token& begin)
+{
+    for (;;)
+    {
+        const Token& command = m_tokenizer.Next();
+        if (command.kind == TokenKind::End)
+            FailAtEnd("\"END;\" to close the TAXA block begun at " + std::to_string(begin.line) +
+                      ":" + std::to_string(begin.column));
+        if (command.Is(';'))
+            continue;
+        if (ReadEnd(command))
+            return;
+        if (IsKeyword(command, "TAXLABELS"))
+            ReadTaxLabels();
+        else
+            SkipStatement("a command of the TAXA block");
+    }
+}
+
+void NexusFileReader::ReadTaxLabels()
+{
+    m_taxaText.clear();
+    m_taxa.clear();
+    for (;;)
+    {
+        const Token& label = m_tokenizer.Next();
+        if (label.Is(';'))
+            return;
+        if (label.kind != TokenKind::Word)
+            Fail(label, "a taxon label or \";\" in TAXLABELS");
+        m_taxa.push_back({m_taxaText.size(), label.text.size()});
+        m_taxaText += label.text;
+    }
+}
+
+void NexusFileReader::ReadTreesBlock(const Token& begin)
+{
+    m_hasTranslate = false;
+    m_translateIndexed = false;
+    for (;;)
+    {
+        const Token& command = m_tokenizer.Next();
+        if (command.kind == TokenKind::End)
+            FailAtEnd("\"END;\" to close the TREES block begun at " + std::to_string(begin.line) +
+                      ":" + std::to_string(begin.column));
+        if (command.Is(';'))
+            continue;
+        if (ReadEnd(command))
+            return;
+        if (IsKeyword(command, "TREE") || IsKeyword(command, "UTREE"))
+        {
+            ReadTreeStatement(command);
+            if (m_done && !m_countAll)
+                return;
+        }
+        else if (IsKeyword(command, "TRANSLATE") && !m_done)
+        {
+            ReadTranslate();
+        }
+        else
+        {
+            SkipStatement("a command of the TREES block");
+        }
+    }
+}
+
+void NexusFileReader::ReadTranslate()
+{
+    m_hasTranslate = true;
+    m_translateIndexed = false;
+    m_translateText.clear();
+    m_translate.clear();
+    for (;;)
+    {
+        const Token& label = m_tokenizer.Next();
+        // A "," before the ";" is tolerated: some programs write one after the last entry.
+        if (label.Is(';'))
+            return;
+        if (label.kind != TokenKind::Word)
+            Fail(label, "a TRANSLATE label or \";\"");
+        TranslateEntry entry{{m_translateText.size(), label.text.size()}, {0, 0}};
+        m_translateText += label.text;
+        const std::string labelText(label.text);
+        const Token& name = m_tokenizer.Next();
+        if (name.kind != TokenKind::Word)
+            Fail(name, "a taxon name after the TRANSLATE label " + Quoted(labelText));
+        entry.name = {m_translateText.size(), name.text.size()};
+        m_translateText += name.text;
+        m_translate.push_back(entry);
+        const Token& separator = m_tokenizer.Next();
+        if (separator.Is(';'))
+            return;
+        if (!separator.Is(','))
+            Fail(separator, "\",\" or \";\" after the TRANSLATE entry " + Quoted(labelText));
+    }
+}
+
+void NexusFileReader::IndexTranslate()
+{
+    std::size_t slots = 16;
+    while (slots < 2 * m_translate.size())
+        slots *= 2;
+    m_translateSlots.assign(slots, 0);
+    const std::string_view text(m_translateText);
+    for (std::size_t i = 0; i < m_translate.size(); ++i)
+    {
+        const std::string_view label = text.substr(m_translate[i].label.offset,
+                                                   m_translate[i].label.size);
+        std::size_t slot = std::hash<std::string_view>()(label) & (slots - 1);
+        // A label given twice keeps its last name.
+        while (m_translateSlots[slot] != 0)
+        {
+            const TranslateEntry& other = m_translate[m_translateSlots[slot] - 1];
+            if (text.substr(other.label.offset, other.label.size) == label)
+                break;
+            slot = (slot + 1) & (slots - 1);
+        }
+        m_translateSlots[slot] = static_cast<std::uint32_t>(i + 1);
+    }
+    m_translateIndexed = true;
+}
+
+const NexusFileReader::TranslateEntry* NexusFileReader::FindTranslate(std::string_view label) const
+{
+    const std::size_t mask = m_translateSlots.size() - 1;
+    const std::string_view text(m_translateText);
+    for (std::size_t slot = std::hash<std::string_view>()(label) & mask;
+         m_translateSlots[slot] != 0; slot = (slot + 1) & mask)
+    {
+        const TranslateEntry& entry = m_translate[m_translateSlots[slot] - 1];
+        if (text.substr(entry.label.offset, entry.label.size) == label)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void NexusFileReader::ReadTreeStatement(const Token& command)
+{
+    const std::string keyword(command.text);
+    const Token* name = &m_tokenizer.Next();
+    // "TREE * name = ..." marks a default tree.
+    if (name->kind == TokenKind::Word && !name->quoted && name->text == "*")
+        name = &m_tokenizer.Next();
+    if (name->kind != TokenKind::Word)
+        Fail(*name, "a tree name after " + Quoted(keyword));
+    ++m_treeCount;
+    const bool chosen = !m_done && (m_choice.name.empty() ? m_treeCount == m_choice.index
+                                                          : name->text == m_choice.name);
+    if (chosen)
+        m_tree.name = name->text;
+    const Token& equals = m_tokenizer.Next();
+    if (!equals.Is('='))
+        Fail(equals, "\"=\" after the tree name");
+    if (!chosen)
+    {
+        SkipStatement("the tree");
+        return;
+    }
+    m_tree.index = m_treeCount;
+    if (m_hasTranslate && !m_translateIndexed)
+        IndexTranslate();
+    ReadNewick();
+    m_done = true;
+}
+
+void NexusFileReader::SetLeafLabel(NexusNode& node, const Token& token)
+{
+    std::string_view name = token.text;
+    const TranslateEntry* entry = m_hasTranslate ? FindTranslate(token.text) : nullptr;
+    if (entry)
+    {
+        name = std::string_view(m_translateText).substr(entry->name.offset, entry->name.size);
+    }
+    else if (!token.quoted && !m_taxa.empty() && IsDigits(token.text))
+    {
+        std::size_t number = 0;
+        for (char c : token.text)
+        {
+            number = number * 10 + static_cast<std::size_t>(c - '0');
+            if (number > m_taxa.size())
+                break;
+        }
+        if (number == 0 || number > m_taxa.size())
+            Fail(token, "a taxon number from 1 to " + std::to_string(m_taxa.size()) +
+                            (m_hasTranslate ? " or a TRANSLATE label" : ""));
+        const TextRange& taxon = m_taxa[number - 1];
+        name = std::string_view(m_taxaText).substr(taxon.offset, taxon.size);
+    }
+    node.labelOffset = m_tree.text.size();
+    node.labelSize = Size32(name.size());
+    m_tree.text += name;
+}
+
+void NexusFileReader::ReadBranchLength(NexusNode& node)
+{
+    const Token& length = m_tokenizer.Next();
+    if (length.kind != TokenKind::Word || length.quoted || !IsNumber(length.text))
+        Fail(length, "a branch length after \":\"");
+    node.lengthOffset = m_tree.text.size();
+    node.lengthSize = Size32(length.text.size());
+    m_tree.text += length.text;
+}
+
+void NexusFileReader::ReadNewick()
+{
+    std::vector<NexusNode>& nodes = m_tree.nodes;
+    nodes.clear();
+    m_tree.text.clear();
+    m_open.clear();
+    const auto addNode = [&]() -> NexusNode& {
+        if (nodes.size() >= NexusNode::kNoParent)
+            throw ReadError(0, 0, "a tree of more than 4294967294 nodes");
+        NexusNode node;
+        if (!m_open.empty())
+        {
+            node.parent = m_open.back();
+            ++nodes[node.parent].childCount;
+        }
+        nodes.push_back(node);
+        return nodes.back();
+    };
+
+    const Token* token = &m_tokenizer.Next();
+    if (token->Is(';') || token->kind == TokenKind::End)
+        Fail(*token, "a tree in Newick form after \"=\"");
+    for (;;)
+    {
+        // A node starts here: any number of "(", then a leaf, which may be empty as in "(,A)".
+        while (token->Is('('))
+        {
+            if (!m_open.empty() || nodes.empty())
+            {
+                addNode();
+                m_open.push_back(static_cast<std::uint32_t>(nodes.size() - 1));
+            }
+            else
+            {
+                Fail(*token, "\";\" after the tree");
+            }
+            token = &m_tokenizer.Next();
+        }
+        NexusNode& leaf = addNode();
+        ++m_tree.leafCount;
+        if (token->kind == TokenKind::Word)
+        {
+            SetLeafLabel(leaf, *token);
+            token = &m_tokenizer.Next();
+        }
+        if (token->Is(':'))
+        {
+            ReadBranchLength(nodes.back());
+            token = &m_tokenizer.Next();
+        }
+
+        // After a node: close as many inner nodes as ")" say, each with its label and length.
+        for (;;)
+        {
+            if (token->Is(','))
+            {
+                if (m_open.empty())
+                    Fail(*token, "\";\" after the tree");
+                token = &m_tokenizer.Next();
+                break;
+            }
+            if (token->Is(')'))
+            {
+                if (m_open.empty())
+                    Fail(*token, "\";\" after the tree");
+                NexusNode& inner = nodes[m_open.back()];
+                m_open.pop_back();
+                token = &m_tokenizer.Next();
+                if (token->kind == TokenKind::Word)
+                {
+                    inner.labelOffset = m_tree.text.size();
+                    inner.labelSize = Size32(token->text.size());
+                    m_tree.text += token->text;
+                    token = &m_tokenizer.Next();
+                }
+                if (token->Is(':'))
+                {
+                    ReadBranchLength(inner);
+                    token = &m_tokenizer.Next();
+                }
+                continue;
+            }
+            if (token->Is(';') && m_open.empty())
+                return;
+            if (m_open.empty())
+                Fail(*token, "\";\" after the tree");
+            Fail(*token, "\",\" or \")\" in the tree");
+        }
+    }
+}
+
+} // namespace NexusReader

@@ -1,0 +1,94 @@
+#pragma once
+// NexusFileReader: one tree out of a NEXUS file as real programs write them.
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Tools/NexusReader/NexusTokenizer.h"
+#include "Tools/NexusReader/NexusTree.h"
+
+namespace NexusReader
+{
+
+// A tree by its 1-based index among all the trees of the file, or by its name when `name` is
+// not empty.
+struct TreeChoice
+{
+    std::size_t index = 1;
+    std::string name;
+};
+
+// Reads TAXA blocks (TAXLABELS) and TREES blocks (TRANSLATE, TREE, UTREE); every other block and
+// command is skipped statement by statement. Keywords are matched in any letter case. Only the
+// chosen tree is built: the others are skipped up to their ";". Holds `in` by reference; `in`
+// must outlive the reader, which reads it once. Throws ReadError for text that breaks the
+// grammar, and for a file without the chosen tree.
+class NexusFileReader final
+{
+public:
+    explicit NexusFileReader(std::istream& in,
+                             std::size_t bufferSize = NexusTokenizer::kBufferSize);
+
+    // With `countAll`, reads on to the end of the file after the chosen tree to count the trees
+    // (skipping them); without it, stops at the chosen tree's ";" and leaves the count at 0,
+    // since nothing later in a file changes a tree already read.
+    NexusTree Read(const TreeChoice& choice, bool countAll = true);
+
+private:
+    struct TextRange
+    {
+        std::size_t offset;
+        std::size_t size;
+    };
+
+    struct TranslateEntry
+    {
+        TextRange label;
+        TextRange name;
+    };
+
+    void ReadTaxaBlock(const Token& begin);
+    void ReadTreesBlock(const Token& begin);
+    void SkipBlock(const Token& begin);
+    bool ReadEnd(const Token& command);
+    void ReadTaxLabels();
+    void ReadTranslate();
+    void ReadTreeStatement(const Token& command);
+    void ReadNewick();
+    void ReadBranchLength(NexusNode& node);
+    void SetLeafLabel(NexusNode& node, const Token& token);
+    void IndexTranslate();
+    const TranslateEntry* FindTranslate(std::string_view label) const;
+    void SkipStatement(const char* what);
+    [[noreturn]] void Fail(const Token& found, const std::string& expected) const;
+    [[noreturn]] void FailAtEnd(const std::string& expected) const;
+
+    NexusTokenizer m_tokenizer;
+    TreeChoice m_choice;
+    bool m_countAll = true;
+    bool m_done = false;
+    std::size_t m_treeCount = 0;
+    std::vector<std::string> m_blockNames;
+    std::string m_blockName;
+    std::size_t m_blockLine = 0;
+    std::size_t m_blockColumn = 0;
+
+    // The last TAXA block's labels, for trees that name their leaves by number.
+    std::string m_taxaText;
+    std::vector<TextRange> m_taxa;
+    // The current TREES block's TRANSLATE table, indexed only once a tree of the block is built.
+    bool m_hasTranslate = false;
+    bool m_translateIndexed = false;
+    std::string m_translateText;
+    std::vector<TranslateEntry> m_translate;
+    std::vector<std::uint32_t> m_translateSlots;
+
+    NexusTree m_tree;
+    std::vector<std::uint32_t> m_open;
+};
+
+} // namespace NexusReader

@@ -1,0 +1,320 @@
+#include "Tools/NexusReader/NexusTokenizer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Tools/NexusReader/ReadError.h"
+
+namespace NexusReader
+{
+
+namespace
+{
+
+enum CharClass : unsigned char
+{
+    kWordChar,
+    kBlank,
+    kLineBreak,
+    kPunctuation,
+    kCommentOpen,
+    kQuote
+};
+
+struct CharClasses
+{
+    CharClass of[256];
+
+    constexpr CharClasses() : of()
+    {
+        for (CharClass& c : of)
+            c = kWordChar;
+        for (unsigned char c : {' ', '\t', '\v', '\f'})
+            of[c] = kBlank;
+        of[static_cast<unsigned char>('\r')] = kLineBreak;
+        of[static_cast<unsigned char>('\n')] = kLineBreak;
+        // "]" outside a comment is a token of its own, so that an error can name it.
+        for (unsigned char c : {'(', ')', ',', ';', ':', '=', ']'})
+            of[c] = kPunctuation;
+        of[static_cast<unsigned char>('[')] = kCommentOpen;
+        of[static_cast<unsigned char>('\'')] = kQuote;
+    }
+};
+
+constexpr CharClasses kClasses;
+
+CharClass ClassOf(char c)
+{
+    return kClasses.of[static_cast<unsigned char>(c)];
+}
+
+// The first of `c` in [begin, end), or end.
+const char* Find(const char* begin, const char* end, char c)
+{
+    const void* found = std::memchr(begin, c, static_cast<std::size_t>(end - begin));
+    return found ? static_cast<const char*>(found) : end;
+}
+
+} // namespace
+
+NexusTokenizer::NexusTokenizer(std::istream& in, std::size_t bufferSize)
+    : m_in(in), m_buffer(std::max<std::size_t>(bufferSize, 4))
+{
+    m_pos = m_end = m_buffer.data();
+}
+
+std::size_t NexusTokenizer::OffsetOf(const char* p) const
+{
+    return m_bufferOffset + static_cast<std::size_t>(p - m_buffer.data());
+}
+
+std::size_t NexusTokenizer::GetColumn() const
+{
+    return OffsetOf(m_pos) - m_lineOffset + 1;
+}
+
+bool NexusTokenizer::Fill()
+{
+    if (m_atEnd)
+        return false;
+    const bool first = m_bufferOffset == 0 && m_end == m_buffer.data();
+    m_bufferOffset = OffsetOf(m_end);
+    m_in.read(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+    const auto count = static_cast<std::size_t>(m_in.gcount());
+    m_pos = m_buffer.data();
+    m_end = m_pos + count;
+    if (m_in.bad())
+        throw ReadError(m_line, GetColumn(), "the file could not be read");
+    if (count == 0)
+    {
+        m_atEnd = true;
+        return false;
+    }
+    if (first && count >= 3 && std::memcmp(m_pos, "\xEF\xBB\xBF", 3) == 0)
+    {
+        m_pos += 3;
+        m_lineOffset = 3;
+    }
+    if (m_pendingLineFeed)
+    {
+        m_pendingLineFeed = false;
+        if (*m_pos == '\n')
+            m_lineOffset = OffsetOf(++m_pos);
+    }
+    return m_pos != m_end || Fill();
+}
+
+void NexusTokenizer::LineBreakAt(const char*& p)
+{
+    ++m_line;
+    if (*p++ == '\r')
+    {
+        if (p == m_end)
+            m_pendingLineFeed = true;
+        else if (*p == '\n')
+            ++p;
+    }
+    m_lineOffset = OffsetOf(p);
+}
+
+void NexusTokenizer::CountLineBreaks(const char* begin, const char* end)
+{
+    if (Find(begin, end, '\r') == end)
+    {
+        const char* last = nullptr;
+        for (const char* p = Find(begin, end, '\n'); p != end; p = Find(p + 1, end, '\n'))
+        {
+            ++m_line;
+            last = p;
+        }
+        if (last)
+            m_lineOffset = OffsetOf(last + 1);
+        return;
+    }
+    // The span never ends just before an LF that is still in the buffer, so a CR LF is never
+    // split by the end of the span.
+    for (const char* p = begin; p != end;)
+    {
+        if (ClassOf(*p) == kLineBreak)
+            LineBreakAt(p);
+        else
+            ++p;
+    }
+}
+
+void NexusTokenizer::SkipComment()
+{
+    const std::size_t line = m_line;
+    const std::size_t column = GetColumn();
+    std::size_t depth = 0;
+    for (;;)
+    {
+        if (m_pos == m_end && !Fill())
+            throw ReadError(line, column,
+                            "expected \"]\" to close this comment, found the end of the file");
+        const char c = *m_pos;
+        if (c == '[')
+        {
+            ++depth;
+            ++m_pos;
+        }
+        else if (c == ']')
+        {
+            ++m_pos;
+            if (--depth == 0)
+                return;
+        }
+        else if (ClassOf(c) == kLineBreak)
+        {
+            LineBreakAt(m_pos);
+        }
+        else
+        {
+            ++m_pos;
+        }
+    }
+}
+
+void NexusTokenizer::SkipBlanksAndComments()
+{
+    for (;;)
+    {
+        if (m_pos == m_end && !Fill())
+            return;
+        switch (ClassOf(*m_pos))
+        {
+        case kBlank:
+            ++m_pos;
+            break;
+        case kLineBreak:
+            LineBreakAt(m_pos);
+            break;
+        case kCommentOpen:
+            SkipComment();
+            break;
+        default:
+            return;
+        }
+    }
+}
+
+void NexusTokenizer::ReadQuoted()
+{
+    const std::size_t line = m_line;
+    const std::size_t column = GetColumn();
+    m_text.clear();
+    ++m_pos;
+    for (;;)
+    {
+        if (m_pos == m_end && !Fill())
+            throw ReadError(line, column,
+                            "expected \"'\" to close this quoted word, found the end of the file");
+        const char c = *m_pos;
+        if (c == '\'')
+        {
+            ++m_pos;
+            if ((m_pos == m_end && !Fill()) || *m_pos != '\'')
+                return;
+            m_text += '\'';
+            ++m_pos;
+        }
+        else if (ClassOf(c) == kLineBreak)
+        {
+            const char* start = m_pos;
+            LineBreakAt(m_pos);
+            m_text.append(start, m_pos);
+        }
+        else
+        {
+            const char* start = m_pos;
+            while (m_pos != m_end && *m_pos != '\'' && ClassOf(*m_pos) != kLineBreak)
+                ++m_pos;
+            m_text.append(start, m_pos);
+        }
+    }
+}
+
+void NexusTokenizer::ReadWord()
+{
+    m_text.clear();
+    do
+    {
+        const char* start = m_pos;
+        while (m_pos != m_end && ClassOf(*m_pos) == kWordChar)
+            ++m_pos;
+        m_text.append(start, m_pos);
+    } while (m_pos == m_end && Fill() && ClassOf(*m_pos) == kWordChar);
+}
+
+const Token& NexusTokenizer::Next()
+{
+    SkipBlanksAndComments();
+    m_token.line = m_line;
+    m_token.column = GetColumn();
+    m_token.quoted = false;
+    if (m_pos == m_end)
+    {
+        m_token.kind = TokenKind::End;
+        m_text.clear();
+    }
+    else if (ClassOf(*m_pos) == kPunctuation)
+    {
+        m_token.kind = TokenKind::Punctuation;
+        m_text.assign(1, *m_pos++);
+    }
+    else if (*m_pos == '\'')
+    {
+        m_token.kind = TokenKind::Word;
+        m_token.quoted = true;
+        ReadQuoted();
+    }
+    else
+    {
+        m_token.kind = TokenKind::Word;
+        ReadWord();
+    }
+    m_token.text = m_text;
+    return m_token;
+}
+
+bool NexusTokenizer::SkipStatement()
+{
+    // The next ";", "[" and "'" in the buffer, each found once per buffer and kept until passed,
+    // so that a long statement full of comments is scanned once.
+    const char* semicolon = nullptr;
+    const char* bracket = nullptr;
+    const char* quote = nullptr;
+    std::size_t bufferSeen = m_bufferOffset;
+    for (;;)
+    {
+        if (m_pos == m_end && !Fill())
+            return false;
+        if (bufferSeen != m_bufferOffset)
+        {
+            bufferSeen = m_bufferOffset;
+            semicolon = bracket = quote = nullptr;
+        }
+        if (!semicolon || semicolon < m_pos)
+            semicolon = Find(m_pos, m_end, ';');
+        if (!bracket || bracket < m_pos)
+            bracket = Find(m_pos, m_end, '[');
+        if (!quote || quote < m_pos)
+            quote = Find(m_pos, m_end, '\'');
+        const char* stop = std::min({semicolon, bracket, quote});
+        CountLineBreaks(m_pos, stop);
+        m_pos = stop;
+        if (stop == m_end)
+            continue;
+        if (stop == semicolon)
+        {
+            ++m_pos;
+            return true;
+        }
+        if (stop == bracket)
+            SkipComment();
+        else
+            ReadQuoted();
+    }
+}
+
+} // namespace NexusReader

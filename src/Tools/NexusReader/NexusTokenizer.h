@@ -1,0 +1,85 @@
+#pragma once
+// NexusTokenizer: the words and punctuation of a NEXUS file, each with its line and column.
+
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace NexusReader
+{
+
+enum class TokenKind
+{
+    Word,        // a run of word characters, or a quoted word with its quotes taken off
+    Punctuation, // one of ( ) , ; : =
+    End          // the end of the input
+};
+
+struct Token
+{
+    TokenKind kind = TokenKind::End;
+    bool quoted = false;
+    std::size_t line = 0;
+    std::size_t column = 0;
+    // Valid until the next call to the tokenizer.
+    std::string_view text;
+
+    bool Is(char punctuation) const
+    {
+        return kind == TokenKind::Punctuation && text.front() == punctuation;
+    }
+};
+
+// Reads `in` forwards through a buffer of `bufferSize` bytes. White space is blank, tab, CR, LF,
+// vertical tab and form feed; CR LF, a lone CR and a lone LF each end a line. Comments [...] nest
+// and end a word, and are skipped wherever they stand, [&R] and other annotations included. A
+// quoted word '...' takes '' for one quote. Columns count bytes from 1. A UTF-8 byte-order mark at
+// the very start is skipped. Throws ReadError for a comment or quoted word that the input leaves
+// open, and for a stream that fails to read.
+class NexusTokenizer final
+{
+public:
+    static constexpr std::size_t kBufferSize = 1 << 20;
+
+    explicit NexusTokenizer(std::istream& in, std::size_t bufferSize = kBufferSize);
+
+    // The next token; an End token at the end of the input, again on every later call.
+    const Token& Next();
+
+    // Skips everything up to and including the next ";" outside comments and quoted words,
+    // without making tokens, and returns false when the input ends first.
+    bool SkipStatement();
+
+    // Where the next token would start if it started here, for errors at the end of the input.
+    std::size_t GetLine() const { return m_line; }
+
+    std::size_t GetColumn() const;
+
+private:
+    bool Fill();
+    void SkipBlanksAndComments();
+    void SkipComment();
+    void ReadQuoted();
+    void ReadWord();
+    void CountLineBreaks(const char* begin, const char* end);
+    void LineBreakAt(const char*& p);
+    std::size_t OffsetOf(const char* p) const;
+
+    std::istream& m_in;
+    std::vector<char> m_buffer;
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    // Offset in the input of m_buffer's first byte, and of the current line's first byte.
+    std::size_t m_bufferOffset = 0;
+    std::size_t m_lineOffset = 0;
+    std::size_t m_line = 1;
+    // A CR ended the last buffer, so an LF that starts the next one belongs to it.
+    bool m_pendingLineFeed = false;
+    bool m_atEnd = false;
+    std::string m_text;
+    Token m_token;
+};
+
+} // namespace NexusReader

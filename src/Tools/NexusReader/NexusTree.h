@@ -1,0 +1,55 @@
+#pragma once
+// NexusTree: one tree read from a NEXUS file, its leaves named, its text kept as written.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace NexusReader
+{
+
+struct NexusNode
+{
+    static constexpr std::uint32_t kNoParent = std::numeric_limits<std::uint32_t>::max();
+
+    std::uint32_t parent = kNoParent;
+    std::uint32_t childCount = 0;
+    std::uint32_t labelSize = 0;
+    std::uint32_t lengthSize = 0;
+    // Where the label and the branch length sit in NexusTree::text.
+    std::size_t labelOffset = 0;
+    std::size_t lengthOffset = 0;
+
+    bool IsLeaf() const { return childCount == 0; }
+};
+
+// The nodes in the order in which the Newick text opens them: a parent before its children, the
+// children in their written order, the root first. A leaf's label is its taxon's name (through
+// TRANSLATE or the TAXA block's numbers, or the word itself), an inner node's label the word
+// written after its ")", unquoted; underscores stay underscores. A branch length is the text
+// written after ":", empty where there was none.
+struct NexusTree
+{
+    std::string name;
+    // 1-based among all the trees of the file; count is 0 when reading stopped at the tree.
+    std::size_t index = 0;
+    std::size_t count = 0;
+    std::size_t leafCount = 0;
+    std::vector<NexusNode> nodes;
+    std::string text;
+
+    std::string_view GetLabel(const NexusNode& node) const
+    {
+        return std::string_view(text).substr(node.labelOffset, node.labelSize);
+    }
+
+    std::string_view GetLength(const NexusNode& node) const
+    {
+        return std::string_view(text).substr(node.lengthOffset, node.lengthSize);
+    }
+};
+
+} // namespace NexusReader

@@ -1,0 +1,31 @@
+#pragma once
+// ReadError: why a NEXUS file could not be read, and where.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace NexusReader
+{
+
+// A message of the form "expected X, found Y" at a line and column of the file (both 1-based;
+// 0 for a fault of the whole file, such as one without any tree). what() is "LINE:COLUMN:
+// message", or the message alone when there is no position.
+class ReadError final : public std::runtime_error
+{
+public:
+    ReadError(std::size_t line, std::size_t column, const std::string& message);
+
+    std::size_t GetLine() const { return m_line; }
+
+    std::size_t GetColumn() const { return m_column; }
+
+    const std::string& GetMessage() const { return m_message; }
+
+private:
+    std::size_t m_line;
+    std::size_t m_column;
+    std::string m_message;
+};
+
+} // namespace NexusReader
