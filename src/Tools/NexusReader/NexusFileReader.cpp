@@ -34,11 +34,19 @@ bool IsKeyword(const Token& token, std::string_view upper)
     return token.kind == TokenKind::Word && !token.quoted && Is(token.text, upper);
 }
 
+// `text` for a message of one line: shortened, control characters shown as blanks.
+std::string Shown(std::string_view text)
+{
+    std::string shown(text.substr(0, kShownChars));
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
+            c = ' ';
+    return text.size() > kShownChars ? shown + "..." : shown;
+}
+
 std::string Quoted(std::string_view text)
 {
-    if (text.size() > kShownChars)
-        return "\"" + std::string(text.substr(0, kShownChars)) + "...\"";
-    return "\"" + std::string(text) + "\"";
+    return "\"" + Shown(text) + "\"";
 }
 
 std::string Describe(const Token& token)
@@ -60,7 +68,8 @@ bool IsDigits(std::string_view text)
 bool IsNumber(std::string_view text)
 {
     std::size_t i = 0;
-    const auto digits = [&] {
+    const auto digits = [&]
+    {
         const std::size_t start = i;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9')
             ++i;
@@ -87,6 +96,25 @@ bool IsNumber(std::string_view text)
     return i == text.size();
 }
 
+// The value of `text` when it is a number written without sign or leading zeros and at most
+// `limit`; otherwise 0 (also for "0" itself, which no table or taxon has).
+std::size_t NumberOf(std::string_view text,
+                     std::size_t limit = std::numeric_limits<std::uint32_t>::max())
+{
+    if (text.empty() || text.front() == '0')
+        return 0;
+    std::size_t number = 0;
+    for (char c : text)
+    {
+        if (c < '0' || c > '9')
+            return 0;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+        if (number > limit)
+            return 0;
+    }
+    return number;
+}
+
 std::uint32_t Size32(std::size_t size)
 {
     if (size > std::numeric_limits<std::uint32_t>::max())
@@ -103,7 +131,8 @@ NexusFileReader::NexusFileReader(std::istream& in, std::size_t bufferSize)
 
 void NexusFileReader::Fail(const Token& found, const std::string& expected) const
 {
-    throw ReadError(found.line, found.column, "expected " + expected + ", found " + Describe(found));
+    throw ReadError(found.line, found.column,
+                    "expected " + expected + ", found " + Describe(found));
 }
 
 void NexusFileReader::FailAtEnd(const std::string& expected) const
@@ -143,12 +172,14 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
         m_blockName.clear();
         for (char c : name.text)
             m_blockName += Upper(c);
-        m_blockNames.push_back(m_blockName);
+        if (m_blockNames.size() < kShownBlocks)
+            m_blockNames.push_back(Shown(m_blockName));
+        ++m_blockCount;
         m_blockLine = begin.line;
         m_blockColumn = begin.column;
         const Token& semicolon = m_tokenizer.Next();
         if (!semicolon.Is(';'))
-            Fail(semicolon, "\";\" after \"BEGIN " + m_blockName + "\"");
+            Fail(semicolon, "\";\" after the block name " + Quoted(m_blockName));
 
         if (m_blockName == "TREES" && !(m_done && !m_countAll))
             ReadTreesBlock(begin);
@@ -167,11 +198,11 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
     }
     if (m_treeCount == 0)
     {
-        std::string blocks = std::to_string(m_blockNames.size()) +
-                             (m_blockNames.size() == 1 ? " block read" : " blocks read");
-        for (std::size_t i = 0; i < m_blockNames.size() && i < kShownBlocks; ++i)
+        std::string blocks =
+            std::to_string(m_blockCount) + (m_blockCount == 1 ? " block read" : " blocks read");
+        for (std::size_t i = 0; i < m_blockNames.size(); ++i)
             blocks += (i == 0 ? ": " : ", ") + m_blockNames[i];
-        if (m_blockNames.size() > kShownBlocks)
+        if (m_blockCount > m_blockNames.size())
             blocks += ", ...";
         throw ReadError(0, 0, "no TREES block with a tree (" + blocks + ")");
     }
@@ -205,13 +236,13 @@ void NexusFileReader::SkipBlock(const Token&)
     {
         const Token& command = m_tokenizer.Next();
         if (command.kind == TokenKind::End)
-            FailAtEnd("\"END;\" to close the " + m_blockName + " block begun at " +
+            FailAtEnd("\"END;\" to close the block " + Quoted(m_blockName) + " begun at " +
                       std::to_string(m_blockLine) + ":" + std::to_string(m_blockColumn));
         if (command.Is(';'))
             continue;
         if (ReadEnd(command))
             return;
-        SkipStatement(("a command of the " + m_blockName + " block").c_str());
+        SkipStatement("a command of the block");
     }
 }
 
@@ -253,7 +284,6 @@ void NexusFileReader::ReadTaxLabels()
 void NexusFileReader::ReadTreesBlock(const Token& begin)
 {
     m_hasTranslate = false;
-    m_translateIndexed = false;
     for (;;)
     {
         const Token& command = m_tokenizer.Next();
@@ -284,7 +314,6 @@ void NexusFileReader::ReadTreesBlock(const Token& begin)
 void NexusFileReader::ReadTranslate()
 {
     m_hasTranslate = true;
-    m_translateIndexed = false;
     m_translateText.clear();
     m_translate.clear();
     for (;;)
@@ -314,15 +343,39 @@ void NexusFileReader::ReadTranslate()
 
 void NexusFileReader::IndexTranslate()
 {
+    // Programs mostly label the table 1..N: then a label's number is its slot.
+    const std::string_view text(m_tree.text);
+    m_translateNumeric = true;
+    m_translateInOrder = false;
+    m_translateSlots.assign(m_translate.size() + 1, 0);
+    for (std::size_t i = 0; i < m_translate.size() && m_translateNumeric; ++i)
+    {
+        const std::size_t number =
+            NumberOf(text.substr(m_translate[i].label.offset, m_translate[i].label.size));
+        if (number == 0 || number > m_translate.size())
+            m_translateNumeric = false;
+        else
+            m_translateSlots[number] = static_cast<std::uint32_t>(i + 1);
+    }
+    if (m_translateNumeric)
+    {
+        // Labels 1..N in their order need no slots at all.
+        m_translateInOrder = true;
+        for (std::size_t number = 1; number <= m_translate.size() && m_translateInOrder; ++number)
+            m_translateInOrder = m_translateSlots[number] == number;
+        if (m_translateInOrder)
+            m_translateSlots = {};
+        return;
+    }
+
     std::size_t slots = 16;
     while (slots < 2 * m_translate.size())
         slots *= 2;
     m_translateSlots.assign(slots, 0);
-    const std::string_view text(m_translateText);
     for (std::size_t i = 0; i < m_translate.size(); ++i)
     {
-        const std::string_view label = text.substr(m_translate[i].label.offset,
-                                                   m_translate[i].label.size);
+        const std::string_view label =
+            text.substr(m_translate[i].label.offset, m_translate[i].label.size);
         std::size_t slot = std::hash<std::string_view>()(label) & (slots - 1);
         // A label given twice keeps its last name.
         while (m_translateSlots[slot] != 0)
@@ -334,13 +387,21 @@ void NexusFileReader::IndexTranslate()
         }
         m_translateSlots[slot] = static_cast<std::uint32_t>(i + 1);
     }
-    m_translateIndexed = true;
 }
 
 const NexusFileReader::TranslateEntry* NexusFileReader::FindTranslate(std::string_view label) const
 {
+    if (m_translateNumeric)
+    {
+        const std::size_t number = NumberOf(label);
+        if (m_translateInOrder)
+            return number == 0 || number > m_translate.size() ? nullptr : &m_translate[number - 1];
+        if (number == 0 || number >= m_translateSlots.size() || m_translateSlots[number] == 0)
+            return nullptr;
+        return &m_translate[m_translateSlots[number] - 1];
+    }
     const std::size_t mask = m_translateSlots.size() - 1;
-    const std::string_view text(m_translateText);
+    const std::string_view text(m_tree.text);
     for (std::size_t slot = std::hash<std::string_view>()(label) & mask;
          m_translateSlots[slot] != 0; slot = (slot + 1) & mask)
     {
@@ -374,38 +435,41 @@ void NexusFileReader::ReadTreeStatement(const Token& command)
         return;
     }
     m_tree.index = m_treeCount;
-    if (m_hasTranslate && !m_translateIndexed)
+    // The tree's text starts with the table's and the taxa's, and its leaves point into them.
+    m_tree.text = std::move(m_translateText);
+    m_taxaOffset = m_tree.text.size();
+    m_tree.text += m_taxaText;
+    m_tree.nodes.clear();
+    if (m_hasTranslate)
+    {
         IndexTranslate();
+        m_tree.nodes.reserve(2 * m_translate.size() + 1);
+    }
     ReadNewick();
     m_done = true;
 }
 
 void NexusFileReader::SetLeafLabel(NexusNode& node, const Token& token)
 {
-    std::string_view name = token.text;
-    const TranslateEntry* entry = m_hasTranslate ? FindTranslate(token.text) : nullptr;
-    if (entry)
+    if (const TranslateEntry* entry = m_hasTranslate ? FindTranslate(token.text) : nullptr)
     {
-        name = std::string_view(m_translateText).substr(entry->name.offset, entry->name.size);
+        node.labelOffset = entry->name.offset;
+        node.labelSize = Size32(entry->name.size);
+        return;
     }
-    else if (!token.quoted && !m_taxa.empty() && IsDigits(token.text))
+    if (!token.quoted && !m_taxa.empty() && IsDigits(token.text))
     {
-        std::size_t number = 0;
-        for (char c : token.text)
-        {
-            number = number * 10 + static_cast<std::size_t>(c - '0');
-            if (number > m_taxa.size())
-                break;
-        }
+        const std::size_t number = NumberOf(token.text, m_taxa.size());
         if (number == 0 || number > m_taxa.size())
             Fail(token, "a taxon number from 1 to " + std::to_string(m_taxa.size()) +
                             (m_hasTranslate ? " or a TRANSLATE label" : ""));
-        const TextRange& taxon = m_taxa[number - 1];
-        name = std::string_view(m_taxaText).substr(taxon.offset, taxon.size);
+        node.labelOffset = m_taxaOffset + m_taxa[number - 1].offset;
+        node.labelSize = Size32(m_taxa[number - 1].size);
+        return;
     }
     node.labelOffset = m_tree.text.size();
-    node.labelSize = Size32(name.size());
-    m_tree.text += name;
+    node.labelSize = Size32(token.text.size());
+    m_tree.text += token.text;
 }
 
 void NexusFileReader::ReadBranchLength(NexusNode& node)
@@ -421,10 +485,9 @@ void NexusFileReader::ReadBranchLength(NexusNode& node)
 void NexusFileReader::ReadNewick()
 {
     std::vector<NexusNode>& nodes = m_tree.nodes;
-    nodes.clear();
-    m_tree.text.clear();
     m_open.clear();
-    const auto addNode = [&]() -> NexusNode& {
+    const auto addNode = [&]() -> NexusNode&
+    {
         if (nodes.size() >= NexusNode::kNoParent)
             throw ReadError(0, 0, "a tree of more than 4294967294 nodes");
         NexusNode node;

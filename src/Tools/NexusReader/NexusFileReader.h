@@ -72,7 +72,9 @@ private:
     bool m_countAll = true;
     bool m_done = false;
     std::size_t m_treeCount = 0;
+    // The first few block names, for the message of a file without trees.
     std::vector<std::string> m_blockNames;
+    std::size_t m_blockCount = 0;
     std::string m_blockName;
     std::size_t m_blockLine = 0;
     std::size_t m_blockColumn = 0;
@@ -80,9 +82,12 @@ private:
     // The last TAXA block's labels, for trees that name their leaves by number.
     std::string m_taxaText;
     std::vector<TextRange> m_taxa;
-    // The current TREES block's TRANSLATE table, indexed only once a tree of the block is built.
+    std::size_t m_taxaOffset = 0;
+    // The current TREES block's TRANSLATE table, indexed only for the tree that is built: by
+    // number when its labels are 1..N, else by a hash table of its own.
     bool m_hasTranslate = false;
-    bool m_translateIndexed = false;
+    bool m_translateNumeric = false;
+    bool m_translateInOrder = false;
     std::string m_translateText;
     std::vector<TranslateEntry> m_translate;
     std::vector<std::uint32_t> m_translateSlots;

@@ -220,9 +220,10 @@ void NexusTokenizer::ReadQuoted()
         }
         else if (ClassOf(c) == kLineBreak)
         {
-            const char* start = m_pos;
+            // One LF for any line break, so that the word does not depend on where a CR LF
+            // falls across two reads.
             LineBreakAt(m_pos);
-            m_text.append(start, m_pos);
+            m_text += '\n';
         }
         else
         {
@@ -236,14 +237,26 @@ void NexusTokenizer::ReadQuoted()
 
 void NexusTokenizer::ReadWord()
 {
-    m_text.clear();
-    do
+    const char* start = m_pos;
+    while (m_pos != m_end && ClassOf(*m_pos) == kWordChar)
+        ++m_pos;
+    if (m_pos != m_end)
     {
-        const char* start = m_pos;
+        // The whole word is in the buffer: no copy.
+        m_token.text = std::string_view(start, static_cast<std::size_t>(m_pos - start));
+        return;
+    }
+    m_text.assign(start, m_pos);
+    while (Fill() && ClassOf(*m_pos) == kWordChar)
+    {
+        start = m_pos;
         while (m_pos != m_end && ClassOf(*m_pos) == kWordChar)
             ++m_pos;
         m_text.append(start, m_pos);
-    } while (m_pos == m_end && Fill() && ClassOf(*m_pos) == kWordChar);
+        if (m_pos != m_end)
+            break;
+    }
+    m_token.text = m_text;
 }
 
 const Token& NexusTokenizer::Next()
@@ -255,25 +268,25 @@ const Token& NexusTokenizer::Next()
     if (m_pos == m_end)
     {
         m_token.kind = TokenKind::End;
-        m_text.clear();
+        m_token.text = std::string_view();
     }
     else if (ClassOf(*m_pos) == kPunctuation)
     {
         m_token.kind = TokenKind::Punctuation;
-        m_text.assign(1, *m_pos++);
+        m_token.text = std::string_view(m_pos++, 1);
     }
     else if (*m_pos == '\'')
     {
         m_token.kind = TokenKind::Word;
         m_token.quoted = true;
         ReadQuoted();
+        m_token.text = m_text;
     }
     else
     {
         m_token.kind = TokenKind::Word;
         ReadWord();
     }
-    m_token.text = m_text;
     return m_token;
 }
 

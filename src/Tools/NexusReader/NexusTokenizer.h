@@ -23,7 +23,7 @@ struct Token
     bool quoted = false;
     std::size_t line = 0;
     std::size_t column = 0;
-    // Valid until the next call to the tokenizer.
+    // Valid until the next call to the tokenizer (it may point into the read buffer).
     std::string_view text;
 
     bool Is(char punctuation) const
@@ -35,9 +35,9 @@ struct Token
 // Reads `in` forwards through a buffer of `bufferSize` bytes. White space is blank, tab, CR, LF,
 // vertical tab and form feed; CR LF, a lone CR and a lone LF each end a line. Comments [...] nest
 // and end a word, and are skipped wherever they stand, [&R] and other annotations included. A
-// quoted word '...' takes '' for one quote. Columns count bytes from 1. A UTF-8 byte-order mark at
-// the very start is skipped. Throws ReadError for a comment or quoted word that the input leaves
-// open, and for a stream that fails to read.
+// quoted word '...' takes '' for one quote, and any line break in it becomes one LF. Columns count
+// bytes from 1. A UTF-8 byte-order mark at the very start is skipped. Throws ReadError for a
+// comment or quoted word that the input leaves open, and for a stream that fails to read.
 class NexusTokenizer final
 {
 public:

@@ -1,3 +1,5 @@
+#include "Tools/NexusReader/NexusFileReader.h"
+
 #include <cstddef>
 #include <fstream>
 #include <optional>
@@ -9,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "Support/Corpus.h"
-#include "Tools/NexusReader/NexusFileReader.h"
 #include "Tools/NexusReader/ReadError.h"
 
 namespace
@@ -104,6 +105,8 @@ const DialectCase kDialectCases[] = {
     {"quoted words with blanks, doubled quotes and punctuation",
      "#NEXUS\nBEGIN TREES; TREE 'my tree' = ('a b':1,'O''Neil','(x,y);[z]')'inner x'; END;",
      "my tree", "(a b:1,O'Neil,(x,y);[z])inner x"},
+    {"any line break in a quoted word as one LF",
+     "#NEXUS\nBEGIN TREES; TREE t = ('a\r\nb','c\rd','e\nf'); END;", "t", "(a\nb,c\nd,e\nf)"},
     {"underscores kept as written", "#NEXUS\nBEGIN TREES; TREE t = (Homo_sapiens,'Pan_x'); END;",
      "t", "(Homo_sapiens,Pan_x)"},
     {"TAXA numbers without TRANSLATE",
@@ -119,16 +122,17 @@ const DialectCase kDialectCases[] = {
      "#NEXUS\nBEGIN TREES; TRANSLATE 1 a, 2 b,; TREE t = (1,2); END;", "t", "(a,b)"},
     {"TRANSLATE label given twice keeps the last name",
      "#NEXUS\nBEGIN TREES; TRANSLATE 1 a, 1 b; TREE t = (1); END;", "t", "(b)"},
-    {"UTREE and a default-tree star", "#NEXUS\nBEGIN TREES; UTREE * PAUP_1 = (a,b); END;",
-     "PAUP_1", "(a,b)"},
+    {"UTREE and a default-tree star", "#NEXUS\nBEGIN TREES; UTREE * PAUP_1 = (a,b); END;", "PAUP_1",
+     "(a,b)"},
     {"other blocks skipped with quotes and comments holding ; and END",
      "#NEXUS\nBEGIN CHARACTERS; [end;] FORMAT symbols='a;b end;'; MATRIX a 01 b 10;\nEND;\n"
      "begin mrbayes; set autoclose=yes; mcmc; end;\nBEGIN TREES; TREE t = (a,b); ENDBLOCK;",
      "t", "(a,b)"},
     {"commands between blocks passed by",
      "#NEXUS\nset warntree=no;\nBEGIN TREES; TREE t = (a,b); END;", "t", "(a,b)"},
-    {"branch lengths of every form", "#NEXUS\nBEGIN TREES; TREE t = (a:3,b:.5,c:2.,d:1.5E+3,e:-0.25,f:+1e-05); END;",
-     "t", "(a:3,b:.5,c:2.,d:1.5E+3,e:-0.25,f:+1e-05)"},
+    {"branch lengths of every form",
+     "#NEXUS\nBEGIN TREES; TREE t = (a:3,b:.5,c:2.,d:1.5E+3,e:-0.25,f:+1e-05); END;", "t",
+     "(a:3,b:.5,c:2.,d:1.5E+3,e:-0.25,f:+1e-05)"},
     {"inner labels, support values and a root label with a length",
      "#NEXUS\nBEGIN TREES; TREE t = ((a,b)0.98:1,(c,d)'clade x')root:0.0; END;", "t",
      "((a,b)0.98:1,(c,d)clade x)root:0.0"},
@@ -184,9 +188,13 @@ struct ChoiceCase
 const ChoiceCase kChoiceCases[] = {
     {"first by default", {}, true, "one", 1, 4, "(a,b)"},
     {"by index", {2, ""}, true, "two", 2, 4, "(b,(a,a))"},
-    {"by name, in a later block without TRANSLATE", {1, "three"}, true, "three", 3, 4,
-     "(P,(Q,R))"},
-    {"stopping at the chosen tree leaves the count unknown", {2, ""}, false, "two", 2, 0,
+    {"by name, in a later block without TRANSLATE", {1, "three"}, true, "three", 3, 4, "(P,(Q,R))"},
+    {"stopping at the chosen tree leaves the count unknown",
+     {2, ""},
+     false,
+     "two",
+     2,
+     0,
      "(b,(a,a))"},
 };
 
@@ -231,11 +239,12 @@ struct ErrorCase
 const ErrorCase kErrorCases[] = {
     {"not a NEXUS file", "hello world", 1, 1,
      "expected \"#NEXUS\" at the start of the file, found \"hello\""},
-    {"empty file", "", 1, 1, "expected \"#NEXUS\" at the start of the file, found the end of the file"},
+    {"empty file", "", 1, 1,
+     "expected \"#NEXUS\" at the start of the file, found the end of the file"},
     {"tree name without \"=\"", "#NEXUS\nBEGIN TREES;\n  TREE t (a,b);\nEND;", 3, 10,
      "expected \"=\" after the tree name, found \"(\""},
-    {"position after CR LF and lone CR", "#NEXUS\r\nBEGIN TREES;\r\rTREE t = (a b);\r\nEND;", 4,
-     13, "expected \",\" or \")\" in the tree, found \"b\""},
+    {"position after CR LF and lone CR", "#NEXUS\r\nBEGIN TREES;\r\rTREE t = (a b);\r\nEND;", 4, 13,
+     "expected \",\" or \")\" in the tree, found \"b\""},
     {"tree without a name", "#NEXUS\nBEGIN TREES; TREE = (a); END;", 2, 19,
      "expected a tree name after \"TREE\", found \"=\""},
     {"empty tree", "#NEXUS\nBEGIN TREES; TREE t = ; END;", 2, 23,
@@ -250,8 +259,9 @@ const ErrorCase kErrorCases[] = {
      "expected a branch length after \":\", found \"x\""},
     {"branch length missing", "#NEXUS\nBEGIN TREES; TREE t = (a:,b); END;", 2, 26,
      "expected a branch length after \":\", found \",\""},
-    {"TRANSLATE entries without \",\"", "#NEXUS\nBEGIN TREES; TRANSLATE 1 a 2 b; TREE t = (1); END;",
-     2, 28, "expected \",\" or \";\" after the TRANSLATE entry \"1\", found \"2\""},
+    {"TRANSLATE entries without \",\"",
+     "#NEXUS\nBEGIN TREES; TRANSLATE 1 a 2 b; TREE t = (1); END;", 2, 28,
+     "expected \",\" or \";\" after the TRANSLATE entry \"1\", found \"2\""},
     {"TRANSLATE label without a name", "#NEXUS\nBEGIN TREES; TRANSLATE 1 a, 2; END;", 2, 30,
      "expected a taxon name after the TRANSLATE label \"2\", found \";\""},
     {"taxon number past the TAXA block",
@@ -260,7 +270,7 @@ const ErrorCase kErrorCases[] = {
     {"TREES block without END", "#NEXUS\nBEGIN TREES;\nTREE t = (a);\n", 4, 1,
      "expected \"END;\" to close the TREES block begun at 2:1, found the end of the file"},
     {"other block without END", "#NEXUS\n  begin data; matrix a 0;\n", 3, 1,
-     "expected \"END;\" to close the DATA block begun at 2:3, found the end of the file"},
+     "expected \"END;\" to close the block \"DATA\" begun at 2:3, found the end of the file"},
     {"unclosed comment", "#NEXUS\nBEGIN TREES; [a [b] c\n TREE t = (a); END;", 2, 14,
      "expected \"]\" to close this comment, found the end of the file"},
     {"unclosed quote", "#NEXUS\nBEGIN TREES; TREE t = ('a,b); END;\n", 2, 24,
@@ -268,10 +278,11 @@ const ErrorCase kErrorCases[] = {
     {"BEGIN without a block name", "#NEXUS\nBEGIN ;", 2, 7,
      "expected a block name after \"BEGIN\", found \";\""},
     {"block name without \";\"", "#NEXUS\nBEGIN TREES TREE t = (a); END;", 2, 13,
-     "expected \";\" after \"BEGIN TREES\", found \"TREE\""},
+     "expected \";\" after the block name \"TREES\", found \"TREE\""},
     {"long word shortened in the message",
      "#NEXUS\nBEGIN TREES; TREE t = (a b123456789012345678901234567890123456789012345); END;", 2,
-     26, "expected \",\" or \")\" in the tree, found \"b123456789012345678901234567890123456789...\""},
+     26,
+     "expected \",\" or \")\" in the tree, found \"b123456789012345678901234567890123456789...\""},
 };
 
 TEST(NexusFileReader, ReportsPositionedErrors)
@@ -286,8 +297,8 @@ TEST(NexusFileReader, ReportsPositionedErrors)
             EXPECT_EQ(error->GetMessage(), c.message);
             EXPECT_EQ(error->GetLine(), c.line);
             EXPECT_EQ(error->GetColumn(), c.column);
-            EXPECT_EQ(std::string(error->what()), std::to_string(c.line) + ":" +
-                                                      std::to_string(c.column) + ": " + c.message);
+            EXPECT_EQ(std::string(error->what()),
+                      std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + c.message);
         }
     }
 }
@@ -304,10 +315,13 @@ const FileErrorCase kFileErrorCases[] = {
     {"blocks without trees",
      "#NEXUS\nBEGIN TAXA; TAXLABELS a; END;\nBEGIN CHARACTERS; MATRIX a 0; END;\n"
      "BEGIN TREES; END;",
-     {}, "no TREES block with a tree (3 blocks read: TAXA, CHARACTERS, TREES)"},
+     {},
+     "no TREES block with a tree (3 blocks read: TAXA, CHARACTERS, TREES)"},
     {"no blocks at all", "#NEXUS\n[nothing]\n", {}, "no TREES block with a tree (0 blocks read)"},
     {"index past the last tree", kThreeTrees, {5, ""}, "no tree 5 (4 trees in the file)"},
-    {"no tree of that name", kThreeTrees, {1, "Three"},
+    {"no tree of that name",
+     kThreeTrees,
+     {1, "Three"},
      "no tree named \"Three\" (4 trees in the file)"},
 };
 
@@ -366,7 +380,8 @@ TEST_P(NexusFileReaderCorpus, ReadsTreeOrReportsError)
     if (GetParam().empty())
         GTEST_SKIP() << "no corpus at " << KivTest::CorpusFolder() << " (KIV_CORPUS_DIR)";
     std::ifstream file(KivTest::CorpusFolder() / GetParam(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     std::string outcome[2];
     for (int i = 0; i < 2; ++i)
     {
