@@ -1,9 +1,11 @@
 // The base library: message tables, the exception, logging, message formatting, locations, text.
 
 #include <cerrno>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "Bedrock/Exception.h"
@@ -14,6 +16,7 @@
 #include "Bedrock/Text.h"
 #include "Bedrock/URI.h"
 #include "Bedrock/Visitor.h"
+#include "Support/KivAssertions.h"
 
 namespace
 {
@@ -125,25 +128,51 @@ TEST(LogContext, KeepsInOrderTheEntriesUpToItsLevel)
     EXPECT_EQ(entries[2].level, Bedrock::ILogContext::kFatal);
 }
 
+// The error helper of the tests fails in three distinct ways, and hands back what it caught.
+void ThrowNothing() {}
+
+void ThrowAnotherType()
+{
+    throw std::runtime_error("not ours");
+}
+
+void ThrowAnotherMessage()
+{
+    throw Bedrock::Exception(L"another", 0);
+}
+
+TEST(ExpectKivErrorText, FailsForEachWrongOutcome)
+{
+    EXPECT_NONFATAL_FAILURE(KivTest::ExpectKivErrorText(ThrowNothing, L"wanted"), "threw nothing");
+    EXPECT_NONFATAL_FAILURE(KivTest::ExpectKivErrorText(ThrowAnotherType, L"wanted"),
+                            "threw another type: std::runtime_error: not ours");
+    EXPECT_NONFATAL_FAILURE(KivTest::ExpectKivErrorText(ThrowAnotherMessage, L"wanted"),
+                            "threw another message: \"another\"");
+
+    const auto error = KivTest::ExpectKivErrorText(
+        [] { throw Bedrock::Exception("Source", 3, L"wanted", 5); }, L"wanted");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->GetSourceName(), "Source");
+    EXPECT_EQ(error->GetCode(), 5);
+}
+
 TEST(LogAndThrowImpl, LogsOnceAtItsLevelThenThrows)
 {
     Bedrock::LogContext log(Bedrock::ILogContext::kInfo);
     Bedrock::LogContext quiet(Bedrock::ILogContext::kCritical);
     for (Bedrock::LogContext* context : {&log, &quiet})
     {
-        try
-        {
-            Bedrock::LogAndThrowImpl(*context, Bedrock::ILogContext::kError, L"Failed to import x",
-                                     11, ENOENT, "KivImporter", 99);
-            ADD_FAILURE() << "LogAndThrowImpl returned";
-        }
-        catch (const Bedrock::Exception& e)
-        {
-            EXPECT_EQ(std::wstring(e.GetMessageText()), L"Failed to import x");
-            EXPECT_EQ(e.GetCode(), ENOENT);
-            EXPECT_EQ(e.GetSourceName(), "KivImporter");
-            EXPECT_EQ(e.GetSourceLine(), 99);
-        }
+        const auto error = KivTest::ExpectKivErrorText(
+            [&]
+            {
+                Bedrock::LogAndThrowImpl(*context, Bedrock::ILogContext::kError,
+                                         L"Failed to import x", 11, ENOENT, "KivImporter", 99);
+            },
+            L"Failed to import x");
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetCode(), ENOENT);
+        EXPECT_EQ(error->GetSourceName(), "KivImporter");
+        EXPECT_EQ(error->GetSourceLine(), 99);
     }
     ASSERT_EQ(log.GetEntries().size(), 1u);
     EXPECT_EQ(log.GetEntries()[0].level, Bedrock::ILogContext::kError);

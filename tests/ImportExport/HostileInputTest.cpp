@@ -20,6 +20,7 @@
 #include "Plx/CTree.h"
 #include "Plx/KivDataModel.h"
 #include "Stowage/MemoryStreams.h"
+#include "Support/KivAssertions.h"
 
 namespace
 {
@@ -222,16 +223,8 @@ TEST(HostileInput, HugeUnbalancedTreeIsRefusedByTheModel)
     Plx::KivDataModel model;
     model.SetTree(std::make_unique<Plx::CTree>());
     Plx::KivData::TranslateTable table;
-    try
-    {
-        document->StoreToModel(model, table);
-        ADD_FAILURE() << "an unbalanced tree was set up";
-    }
-    catch (const Bedrock::Exception& e)
-    {
-        EXPECT_EQ(std::wstring(e.GetMessageText()),
-                  L"Error in setting up tree from Newick string!");
-    }
+    KivTest::ExpectKivErrorText([&] { document->StoreToModel(model, table); },
+                                L"Error in setting up tree from Newick string!");
     EXPECT_EQ(table, record->GetTranslateTable());
 }
 

@@ -333,18 +333,11 @@ TEST(NexusTreeReader, RaisesItsOwnErrors)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.text);
-        try
-        {
-            ReadNexus(c.text);
-            ADD_FAILURE() << "no Bedrock::Exception was raised";
-        }
-        catch (const Bedrock::Exception& e)
-        {
-            EXPECT_EQ(std::wstring(e.GetMessageText()), c.message);
-            EXPECT_EQ(e.GetSourceName(), "NexusTreeReader");
-            EXPECT_GT(e.GetSourceLine(), 0);
-            EXPECT_EQ(e.GetCode(), 0);
-        }
+        const auto error = KivTest::ExpectKivErrorText([&] { ReadNexus(c.text); }, c.message);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetSourceName(), "NexusTreeReader");
+        EXPECT_GT(error->GetSourceLine(), 0);
+        EXPECT_EQ(error->GetCode(), 0);
     }
     KivTest::ExpectKivErrorText([] { KivTest::ReadNexusFailingAfter("BEGIN TREES;\n", 5); },
                                 L"Failed to read the file.");

@@ -110,17 +110,11 @@ TEST(NexusTreeWriter, RejectsARecordWithoutTextOrTableBeforeWriting)
         record.SetTranslateTable(c.table);
         std::ostringstream out;
         NexusTreeWriter writer(out);
-        KivTest::ExpectKivError([&] { record.Accept(writer); }, c.id);
+        const auto error = KivTest::ExpectKivError([&] { record.Accept(writer); }, c.id);
         EXPECT_EQ(out.str(), "");
-        try
-        {
-            writer.Visit(record);
-        }
-        catch (const Bedrock::Exception& e)
-        {
-            EXPECT_EQ(e.GetSourceName(), "NexusTreeWriter");
-            EXPECT_EQ(e.GetCode(), 0);
-        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetSourceName(), "NexusTreeWriter");
+        EXPECT_EQ(error->GetCode(), 0);
     }
 }
 

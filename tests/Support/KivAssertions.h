@@ -3,11 +3,14 @@
 // what it raised.
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <typeinfo>
 
+#include <cxxabi.h>
 #include <gtest/gtest.h>
 
 #include "Bedrock/Exception.h"
@@ -16,6 +19,15 @@
 
 namespace KivTest
 {
+
+// The dynamic type of `e`, as a person reads it.
+inline std::string TypeName(const std::exception& e)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : typeid(e).name();
+}
 
 // Expects `fn()` to throw Bedrock::Exception whose message is exactly `text`. "Threw nothing",
 // "threw another type" and "another message" are three failures, reported at the caller's line;
@@ -39,8 +51,7 @@ std::optional<Bedrock::Exception> ExpectKivErrorText(Fn&& fn, const std::wstring
     }
     catch (const std::exception& e)
     {
-        ADD_FAILURE_AT(file, line)
-            << "threw another type: " << typeid(e).name() << ": " << e.what();
+        ADD_FAILURE_AT(file, line) << "threw another type: " << TypeName(e) << ": " << e.what();
         return std::nullopt;
     }
     catch (...)
