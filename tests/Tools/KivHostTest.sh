@@ -257,6 +257,17 @@ test_show() {
     run dump trees/hostile.nex
     expect "hostile names, dump" 0 $'(1,2);\n1\tBell\x07\x1bcX\n2\t'"$long"$'\n' ''
 
+    # C1 controls too, in UTF-8 and as lone bytes (0x9B is the 8-bit CSI); other UTF-8 stays.
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 A\xc2\x9b2J\xc2\x85,\n\t\t2 B\x9b2J\x80\x9f,\n\t\t3 C\xc3\xa9\xe2\x80\x9b;\n\tTREE t = (1,2,3);\nEND;\n' \
+        >trees/c1.nex
+    run show trees/c1.nex
+    expect "C1 controls" 0 '3 leaves
+┐
+├── A?2J?
+├── B?2J??
+└── Cé‛
+' ''
+
     # More leaves than table entries: the tree model refuses the record.
     printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Alpha,\n\t\t2 Beta;\n\tTREE t = (1,2,3);\nEND;\n' \
         >trees/mismatch.nex
@@ -330,6 +341,15 @@ test_convert() {
     expect "link" 0 '' ''
     [ -L link.nex ] && cmp -s trees/primates.nex linked/target.nex || fail "link: not written through"
     expect_files "link" linked target.nex
+
+    # A link to a file that does not exist yet creates that file, through a chain of links too.
+    ln -s linked/new.nex new-link.nex
+    ln -s new-link.nex chained-link.nex
+    run convert trees/primates.nex chained-link.nex
+    expect "link to a new file" 0 '' ''
+    [ -L new-link.nex ] && [ -L chained-link.nex ] && cmp -s trees/primates.nex linked/new.nex ||
+        fail "link to a new file: not created through the link"
+    expect_files "link to a new file" linked target.nex new.nex
 
     # OUT may be the input itself.
     cp trees/primates.nex same.nex
@@ -431,6 +451,60 @@ test_full_disk() {
     run_on_full_disk "$size"
     expect "a disk that takes the whole file" 0 '' ''
     cmp -s whole.nex saved/kept.nex || fail "a disk that takes the whole file: OUT differs"
+}
+
+# nexus_with ENTRY...: a file whose TRANSLATE lists the entries (label and name), with a tree of
+# labels 1 to 3.
+nexus_with() {
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n'
+    printf '\t\t%s,\n' "$@" | sed '$ s/,$/;/'
+    printf '\tTREE tree = (1,(2,3));\nEND;\n'
+}
+
+test_verify() {
+    # Names that the plug-in reads but writes so that they would read back otherwise: OUT is not
+    # replaced, no temporary file stays, and the line names the entry and the cause.
+    local prefix='kivhost: saved/out.nex: not written, as it would not read back the same: '
+    mkdir saved
+    while IFS='|' read -r what entry report; do
+        nexus_with '1 Alpha' '2 Beta' "$(printf '%b' "$entry")" >trees/case.nex
+        printf 'the user'"'"'s file\n' >saved/out.nex
+        run convert trees/case.nex saved/out.nex
+        expect "$what" 1 '' "$prefix$report
+"
+        [ "$(cat saved/out.nex)" = "the user's file" ] || fail "$what: OUT changed"
+        expect_files "$what" saved out.nex
+    done <<'CASES'
+a quote that makes END|3 WEEKEN'D|leaf name 'WEEKEND' of label 3 holds END, which ends the TREES block when read
+a quote that makes TREE|3 TR'EE|leaf name 'TREE' of label 3 holds TREE, which keeps its line from being read as an entry
+a quoted name with a tab|3 'a\tb'|leaf name 'a\tb' of label 3 holds a tab, where the name ends when read
+a parenthesis|3 A(1)|leaf name 'A(1)' of label 3 holds "(", where the Newick text starts when read
+CASES
+
+    # Through the tree model the labels are the leaf indices.
+    nexus_with '1 Alpha' '2 Beta' "3 WEEKEN'D" >trees/weekend.nex
+    run convert --via-model trees/weekend.nex saved/out.nex
+    expect "through the model" 1 '' "${prefix}leaf name 'WEEKEND' of label 2 holds END, which ends the TREES block when read
+"
+    expect_files "through the model" saved out.nex
+
+    # --no-verify writes what the plug-in wrote, and the plug-in then cannot read it.
+    run convert --no-verify trees/weekend.nex saved/out.nex
+    expect "--no-verify" 0 '' ''
+    grep -q '^		3 WEEKEND;$' saved/out.nex || fail "--no-verify: OUT not written: $(cat saved/out.nex)"
+    run dump saved/out.nex
+    expect_error "--no-verify, read again" 1 'Failed to import saved/out.nex: '
+
+    # Names that the writer changes by its own rules read back as it changes them.
+    nexus_with "1 'it''s'" "2 'alpha beta'" "3 'gamma_delta epsilon'" >trees/changed.nex
+    run convert trees/changed.nex saved/changed.nex
+    expect "the writer's own changes" 0 '' ''
+    run dump saved/changed.nex
+    expect "the writer's own changes, read again" 0 '(1,(2,3));
+1	its
+2	alpha_beta
+3	gamma_delta epsilon
+' ''
 }
 
 test_interrupted() {
@@ -605,6 +679,8 @@ test_usage() {
         [ "$status" = 0 ] && [ ! -s run.err ] && grep -q '^Usage: kivhost' run.out ||
             fail "'$args': status $status, $(head -c 300 run.out)$(head -c 300 run.err)"
     done
+    run convert --help
+    grep -q -- '--no-verify' run.out || fail "convert --help does not list --no-verify"
     run --help
     for command in check dump show convert; do
         grep -q "^  $command " run.out || fail "--help does not list $command"

@@ -122,8 +122,9 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
 {
     const Plx::KivData::TranslateTable& table = readBack.GetTranslateTable();
     auto read = table.begin();
-    // An entry that the reader makes of a line break's second half, or of a TREE statement's
-    // second line: the line break is why.
+    // An entry that was not written comes from a label that the reader takes otherwise (empty,
+    // holding a blank) or from the second half of a line that a line break split, a TREE
+    // statement's included.
     const auto appears = [&]()
     {
         std::string text = "label " + Shown(read->first) + " with leaf name '" +
@@ -134,7 +135,9 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
         {
             const EntryText entry = TextOf(i, offset);
             offset += entry.label.size() + entry.written.size();
-            if (entry.label.find_first_of("\r\n") != std::string_view::npos ||
+            if (entry.label.empty() ||
+                std::find_if(entry.label.begin(), entry.label.end(), IsSpace) !=
+                    entry.label.end() ||
                 entry.written.find_first_of("\r\n") != std::string_view::npos)
                 why = Cause(entry, false);
         }
