@@ -31,5 +31,6 @@ std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeDumpCommand();
 std::unique_ptr<Command> MakeShowCommand();
 std::unique_ptr<Command> MakeConvertCommand();
+std::unique_ptr<Command> MakeDrawCommand();
 
 } // namespace KivHost

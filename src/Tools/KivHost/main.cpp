@@ -70,9 +70,10 @@ struct Parsed
 Parsed ParseCommandLine(int argc, char** argv,
                         const std::vector<std::unique_ptr<Command>>& commands, std::string& plugin)
 {
-    CLI::App app("Opens, views, checks and converts NEXUS dendrograms (.nex) through the KIV "
-                 "plug-in, the way the host application does.",
-                 "kivhost");
+    CLI::App app(
+        "Opens, views, checks, converts and draws NEXUS dendrograms (.nex) through the KIV "
+        "plug-in, the way the host application does.",
+        "kivhost");
     app.set_version_flag("--version", "kivhost " KIV_HOST_VERSION);
     app.set_help_flag("-h,--help", "Show this help and exit");
     app.add_option("--plugin", plugin,
@@ -82,7 +83,8 @@ Parsed ParseCommandLine(int argc, char** argv,
                "  kivhost show examples/primates.nex\n"
                "  kivhost dump tree.nex > record.txt\n"
                "  kivhost check *.nex\n"
-               "  kivhost convert --via-model in.nex out.nex\n\n"
+               "  kivhost convert --via-model in.nex out.nex\n"
+               "  kivhost draw examples/mammals.nex -o mammals.png\n\n"
                "Exit status: 0 done, 1 the job failed (one line on standard error), 2 wrong "
                "usage.\n");
     app.require_subcommand(1);
@@ -132,6 +134,7 @@ int main(int argc, char** argv)
         commands.push_back(KivHost::MakeDumpCommand());
         commands.push_back(KivHost::MakeShowCommand());
         commands.push_back(KivHost::MakeConvertCommand());
+        commands.push_back(KivHost::MakeDrawCommand());
         std::string pluginPath;
         const Parsed parsed = ParseCommandLine(argc, argv, commands, pluginPath);
         if (!parsed.command)

@@ -35,10 +35,10 @@ cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned in
                                                                      : CAIRO_STATUS_WRITE_ERROR;
 }
 
-void Check(cairo_status_t status, const Layout& layout, const std::string& path)
+void Check(cairo_status_t status, const Layout& layout, const std::string& name)
 {
     if (status != CAIRO_STATUS_SUCCESS)
-        throw DrawingError("cannot draw " + path + " (" + std::to_string(layout.width) + "x" +
+        throw DrawingError("cannot draw " + name + " (" + std::to_string(layout.width) + "x" +
                            std::to_string(layout.height) + "): " + cairo_status_to_string(status));
 }
 
@@ -96,37 +96,41 @@ void Paint(cairo_t* cairo, const Layout& layout)
 
 } // namespace
 
-void CairoWriter::WritePng(const Layout& layout, const std::string& path)
+void CairoWriter::WritePng(const Layout& layout, const std::string& path,
+                           const std::string& shownName)
 {
+    const std::string& name = shownName.empty() ? path : shownName;
     const Surface surface(
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, layout.width, layout.height));
-    Check(cairo_surface_status(surface.get()), layout, path);
+    Check(cairo_surface_status(surface.get()), layout, name);
     {
         const Context cairo(cairo_create(surface.get()));
         Paint(cairo.get(), layout);
-        Check(cairo_status(cairo.get()), layout, path);
+        Check(cairo_status(cairo.get()), layout, name);
     }
-    OutputFile file(path);
+    OutputFile file(path, shownName);
     const cairo_status_t status =
         cairo_surface_write_to_png_stream(surface.get(), WriteToFile, &file);
     file.Close();
-    Check(status, layout, path);
+    Check(status, layout, name);
 }
 
-void CairoWriter::WritePdf(const Layout& layout, const std::string& path)
+void CairoWriter::WritePdf(const Layout& layout, const std::string& path,
+                           const std::string& shownName)
 {
-    OutputFile file(path);
+    const std::string& name = shownName.empty() ? path : shownName;
+    OutputFile file(path, shownName);
     {
         const Surface surface(
             cairo_pdf_surface_create_for_stream(WriteToFile, &file, layout.width, layout.height));
-        Check(cairo_surface_status(surface.get()), layout, path);
+        Check(cairo_surface_status(surface.get()), layout, name);
         const Context cairo(cairo_create(surface.get()));
         Paint(cairo.get(), layout);
-        Check(cairo_status(cairo.get()), layout, path);
+        Check(cairo_status(cairo.get()), layout, name);
         cairo_surface_finish(surface.get());
         // A failed write shows in Close, with the system's reason.
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_WRITE_ERROR)
-            Check(cairo_surface_status(surface.get()), layout, path);
+            Check(cairo_surface_status(surface.get()), layout, name);
     }
     file.Close();
 }

@@ -26,18 +26,19 @@ std::optional<ImageFormat> ImageFile::FormatOf(std::string_view path)
     return std::nullopt;
 }
 
-void ImageFile::Write(const Layout& layout, ImageFormat format, const std::string& path)
+void ImageFile::Write(const Layout& layout, ImageFormat format, const std::string& path,
+                      const std::string& shownName)
 {
     switch (format)
     {
     case ImageFormat::Svg:
-        SvgWriter::Write(layout, path);
+        SvgWriter::Write(layout, path, shownName);
         break;
     case ImageFormat::Png:
-        CairoWriter::WritePng(layout, path);
+        CairoWriter::WritePng(layout, path, shownName);
         break;
     case ImageFormat::Pdf:
-        CairoWriter::WritePdf(layout, path);
+        CairoWriter::WritePdf(layout, path, shownName);
         break;
     }
 }

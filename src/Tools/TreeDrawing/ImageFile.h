@@ -23,8 +23,10 @@ public:
     // By the extension, in any case: ".svg", ".png" or ".pdf"; none for any other name.
     static std::optional<ImageFormat> FormatOf(std::string_view path);
 
-    // Creates or truncates `path`; throws DrawingError when it cannot be written.
-    static void Write(const Layout& layout, ImageFormat format, const std::string& path);
+    // Creates or truncates `path`; throws DrawingError, naming the file `shownName` (or `path`),
+    // when it cannot be written.
+    static void Write(const Layout& layout, ImageFormat format, const std::string& path,
+                      const std::string& shownName = {});
 };
 
 } // namespace TreeDrawing

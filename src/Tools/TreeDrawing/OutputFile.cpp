@@ -3,13 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "Tools/TreeDrawing/DrawingError.h"
 
 namespace TreeDrawing
 {
 
-OutputFile::OutputFile(const std::string& path)
-    : m_path(path), m_file(std::fopen(path.c_str(), "wb"))
+OutputFile::OutputFile(const std::string& path, const std::string& shownName)
+    : m_shownName(shownName.empty() ? path : shownName), m_file(std::fopen(path.c_str(), "wb"))
 {
     if (m_file == nullptr)
         Fail(errno);
@@ -42,7 +44,9 @@ void OutputFile::Close()
     if (file == nullptr)
         return;
     m_file = nullptr;
-    const bool flushed = std::fflush(file) == 0;
+    // A device or a pipe cannot be synchronised, and need not be.
+    const bool flushed = std::fflush(file) == 0 &&
+                         (::fsync(::fileno(file)) == 0 || errno == EINVAL || errno == EROFS);
     const int flushError = errno;
     const bool closed = std::fclose(file) == 0;
     if (m_error != 0)
@@ -53,7 +57,7 @@ void OutputFile::Close()
 
 void OutputFile::Fail(int error) const
 {
-    throw DrawingError("cannot write " + m_path + ": " + std::strerror(error));
+    throw DrawingError("cannot write " + m_shownName + ": " + std::strerror(error));
 }
 
 } // namespace TreeDrawing

@@ -137,10 +137,10 @@ std::string SvgWriter::Render(const Layout& layout)
     return out;
 }
 
-void SvgWriter::Write(const Layout& layout, const std::string& path)
+void SvgWriter::Write(const Layout& layout, const std::string& path, const std::string& shownName)
 {
     const std::string text = Render(layout);
-    OutputFile file(path);
+    OutputFile file(path, shownName);
     file.Write(text.data(), text.size());
     file.Close();
 }

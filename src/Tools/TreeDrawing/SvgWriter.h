@@ -16,8 +16,9 @@ class SvgWriter final
 public:
     static std::string Render(const Layout& layout);
 
-    // Throws DrawingError when `path` cannot be written.
-    static void Write(const Layout& layout, const std::string& path);
+    // Throws DrawingError, naming the file `shownName` (or `path`), when it cannot be written.
+    static void Write(const Layout& layout, const std::string& path,
+                      const std::string& shownName = {});
 };
 
 } // namespace TreeDrawing

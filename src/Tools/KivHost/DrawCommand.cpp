@@ -1,0 +1,123 @@
+// kivhost draw FILE -o OUT: the dendrogram as a picture, SVG, PNG or PDF by OUT's extension.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "Plx/KivDataModel.h"
+#include "Tools/KivHost/Command.h"
+#include "Tools/KivHost/HostError.h"
+#include "Tools/KivHost/LeafNames.h"
+#include "Tools/KivHost/PluginDriver.h"
+#include "Tools/KivHost/ReplacementFile.h"
+#include "Tools/TreeDrawing/DrawingError.h"
+#include "Tools/TreeDrawing/ImageFile.h"
+#include "Tools/TreeDrawing/PangoTextMeasurer.h"
+#include "Tools/TreeDrawing/TreeLayouter.h"
+
+namespace KivHost
+{
+
+namespace
+{
+
+using TreeDrawing::TreeLayouter;
+
+// `fn()`, with a drawing that fails reported as kivhost's one line.
+template <typename Fn> auto Drawn(Fn&& fn)
+{
+    try
+    {
+        return fn();
+    }
+    catch (const TreeDrawing::DrawingError& e)
+    {
+        throw HostError("kivhost: " + std::string(e.what()));
+    }
+}
+
+// The tree is read through the plug-in and set up in the host's tree model, laid out, and let
+// go before the picture is painted; OUT is replaced only once the picture is wholly written.
+class DrawCommand final : public Command
+{
+public:
+    CLI::App* Add(CLI::App& app) override
+    {
+        CLI::App* command = app.add_subcommand(
+            "draw", "Draw the dendrogram as a picture: SVG, PNG or PDF, by OUT's extension");
+        command->add_option("FILE", m_file, "NEXUS file")->required()->type_name("");
+        command->add_option("-o,--output", m_out, "The picture to write (.svg, .png or .pdf)")
+            ->required()
+            ->type_name("OUT");
+        const auto range = CLI::Range(TreeLayouter::kMinSide, TreeLayouter::kMaxSide);
+        command
+            ->add_option("--width", m_options.width,
+                         "Width in pixels (points in a PDF); by default it grows with the leaves")
+            ->check(range)
+            ->type_name("N");
+        command
+            ->add_option("--height", m_options.height,
+                         "Height in pixels; by default it grows with the leaves, up to a cap")
+            ->check(range)
+            ->type_name("N");
+        command->add_flag("--cladogram", m_options.cladogram,
+                          "Place the nodes by depth, even where the tree has branch lengths");
+        command->add_flag("--no-inner-labels", m_noInnerLabels,
+                          "Leave out the labels of inner nodes (support values)");
+        return command;
+    }
+
+    int Run(PluginDriver& plugin) override
+    {
+        const std::optional<TreeDrawing::ImageFormat> format =
+            TreeDrawing::ImageFile::FormatOf(m_out);
+        if (!format)
+            throw HostError("kivhost: cannot draw " + m_out +
+                            ": unknown picture format, expected .svg, .png or .pdf");
+        m_options.title = std::string(FileName(m_file));
+        m_options.innerLabels = !m_noInnerLabels;
+        const TreeDrawing::PangoTextMeasurer measurer;
+        TreeDrawing::Layout layout;
+        {
+            const auto document = plugin.Import(m_file);
+            Plx::KivDataModel model;
+            const auto& table = PluginDriver::StoreToModel(*document, model, m_file);
+            const std::vector<std::string_view> names = LeafNames(*model.GetTree(), table);
+            layout = Drawn(
+                [&] { return TreeLayouter(measurer).Compute(*model.GetTree(), names, m_options); });
+        }
+        ReplacementFile target(m_out);
+        Drawn(
+            [&]
+            {
+                TreeDrawing::ImageFile::Write(layout, *format, target.GetWritePath(), m_out);
+                return 0;
+            });
+        target.Commit();
+        return 0;
+    }
+
+private:
+    static std::string_view FileName(std::string_view path)
+    {
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    }
+
+    std::string m_file;
+    std::string m_out;
+    TreeDrawing::DrawingOptions m_options;
+    bool m_noInnerLabels = false;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeDrawCommand()
+{
+    return std::make_unique<DrawCommand>();
+}
+
+} // namespace KivHost
