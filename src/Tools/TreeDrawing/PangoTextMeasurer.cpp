@@ -61,9 +61,14 @@ double PangoTextMeasurer::BaselineBelowMiddle(double fontSize) const
 } // namespace TreeDrawing
 
 // Fontconfig, under pango's font map, keeps what it loads until the process ends; under
-// LeakSanitizer that would hide every leak of ours behind it. Without the sanitizer nobody
-// calls this.
+// LeakSanitizer that would hide every leak of ours behind it, and the count of what was left
+// out would be one more line on standard error. Without the sanitizer nobody calls these.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options()
+{
+    return "print_suppressions=0";
 }
