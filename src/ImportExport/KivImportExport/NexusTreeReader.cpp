@@ -4,7 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <tuple>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Bedrock/Exception.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
@@ -20,13 +26,17 @@ namespace
 // character would cost more than the scanning itself.
 constexpr std::size_t kChunkSize = 64 * 1024;
 
-// The blanks that Trim removes; vertical tab and form feed stay.
-constexpr std::string_view kTrimmed = " \t\n\r";
-
 // The white space that separates words and may follow END.
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The blanks that Trim removes: space, tab, line feed and carriage return; vertical tab and form
+// feed stay. A line never holds a line break, so within one only space and tab count.
+bool IsTrimmed(char c)
+{
+    return c == ' ' || c == '\t';
 }
 
 char ToUpperAscii(char c)
@@ -60,17 +70,19 @@ bool Holds(std::string_view line, std::string_view keyword)
 // The trimmed part of `line`, as a view into it (at its end when the line is all blanks).
 std::string_view Trim(std::string_view line)
 {
-    const std::size_t first = line.find_first_not_of(kTrimmed);
-    if (first == std::string_view::npos)
-        return line.substr(line.size());
-    return line.substr(first, line.find_last_not_of(kTrimmed) - first + 1);
+    const char* first = line.data();
+    const char* last = first + line.size();
+    while (first != last && IsTrimmed(*first))
+        ++first;
+    while (last != first && IsTrimmed(last[-1]))
+        --last;
+    return std::string_view(first, static_cast<std::size_t>(last - first));
 }
 
 // Only the first "END" counts, and what stands before it does not: BACKEND; ends a block,
-// FRIENDS END; does not.
-bool IsEndLine(std::string_view line)
+// FRIENDS END; does not. `at` is where the first "END" of `line` stands, or npos.
+bool IsEndLine(std::string_view line, std::size_t at)
 {
-    const std::size_t at = line.find("END");
     if (at == std::string_view::npos)
         return false;
     const std::size_t after = at + 3;
@@ -80,11 +92,9 @@ bool IsEndLine(std::string_view line)
     return IsSpace(next) || next == ';' || line.compare(after, 5, "BLOCK") == 0;
 }
 
-void CleanLeafName(std::string& name)
+bool IsEndLine(std::string_view line)
 {
-    name.erase(std::remove_if(name.begin(), name.end(),
-                              [](char c) { return c == ',' || c == ';' || c == '\''; }),
-               name.end());
+    return IsEndLine(line, line.find("END"));
 }
 
 std::size_t SkipSpace(std::string_view line, std::size_t at)
@@ -101,81 +111,89 @@ std::size_t SkipWord(std::string_view line, std::size_t at)
     return at;
 }
 
-// A name after an opening quote: it runs to the closing quote, blanks included, and a doubled
-// quote stands for one; without a closing quote it runs to the end of the line.
-std::string QuotedName(std::string_view line, std::size_t at)
+// Appends `text` to `name` without the characters that a leaf name loses: ",", ";" and "'".
+void AppendCleanName(std::string& name, std::string_view text)
 {
-    std::string name;
-    for (;;)
+    const char* run = text.data();
+    const char* const end = run + text.size();
+    for (const char* at = run; at != end; ++at)
     {
-        const std::size_t quote = line.find('\'', at);
-        if (quote == std::string_view::npos)
+        if (*at == ',' || *at == ';' || *at == '\'')
         {
-            name.append(line.substr(at));
-            return name;
+            name.append(run, at);
+            run = at + 1;
         }
-        name.append(line.substr(at, quote - at));
-        if (quote + 1 >= line.size() || line[quote + 1] != '\'')
-            return name;
-        name += '\'';
-        at = quote + 2;
     }
+    name.append(run, end);
 }
 
-// The first of `a`, `b` and `c` in [next, end), or `end`. Tests eight bytes at a time, since
-// a TREE statement may be one line of many megabytes.
+// The first of `a`, `b` and `c` in [next, end), or `end`. Tests sixteen (or eight) bytes at a
+// time, since a TREE statement may be one line of many megabytes.
 const char* FindAny(const char* next, const char* end, char a, char b, char c)
 {
+#if defined(__SSE2__)
+    const __m128i fillA = _mm_set1_epi8(a);
+    const __m128i fillB = _mm_set1_epi8(b);
+    const __m128i fillC = _mm_set1_epi8(c);
+    while (end - next >= 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, fillA), _mm_cmpeq_epi8(bytes, fillB)),
+                         _mm_cmpeq_epi8(bytes, fillC));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0)
+            return next + __builtin_ctz(static_cast<unsigned>(mask));
+        next += 16;
+    }
+#else
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighs = 0x8080808080808080u;
     const std::uint64_t fillA = kOnes * static_cast<unsigned char>(a);
     const std::uint64_t fillB = kOnes * static_cast<unsigned char>(b);
     const std::uint64_t fillC = kOnes * static_cast<unsigned char>(c);
-    for (;;)
+    while (end - next >= 8)
     {
-        while (end - next >= 8)
-        {
-            std::uint64_t word;
-            std::memcpy(&word, next, sizeof word);
-            const std::uint64_t xa = word ^ fillA;
-            const std::uint64_t xb = word ^ fillB;
-            const std::uint64_t xc = word ^ fillC;
-            // A byte of x is zero exactly where the word holds the character.
-            if ((((xa - kOnes) & ~xa) | ((xb - kOnes) & ~xb) | ((xc - kOnes) & ~xc)) & kHighs)
-                break;
-            next += 8;
-        }
-        const char* const stop = end - next >= 8 ? next + 8 : end;
-        for (; next != stop; ++next)
-        {
-            if (*next == a || *next == b || *next == c)
-                return next;
-        }
-        if (next == end)
-            return end;
+        std::uint64_t word;
+        std::memcpy(&word, next, sizeof word);
+        const std::uint64_t xa = word ^ fillA;
+        const std::uint64_t xb = word ^ fillB;
+        const std::uint64_t xc = word ^ fillC;
+        // A byte of x is zero exactly where the word holds the character.
+        if ((((xa - kOnes) & ~xa) | ((xb - kOnes) & ~xb) | ((xc - kOnes) & ~xc)) & kHighs)
+            break;
+        next += 8;
     }
+#endif
+    for (; next != end; ++next)
+    {
+        if (*next == a || *next == b || *next == c)
+            return next;
+    }
+    return end;
 }
 
 } // namespace
 
-NexusTreeReader::NexusTreeReader(std::istream& in) : m_input(in) {}
+NexusTreeReader::NexusTreeReader(std::istream& in) : m_input(in), m_hint(m_collectedTable.end()) {}
 
 NexusTreeReader::~NexusTreeReader() = default;
 
 void NexusTreeReader::Visit(Plx::KivData& record)
 {
-    std::string line;
+    std::string spill;
     for (;;)
     {
-        line.clear();
-        if (!ReadLine(line))
+        spill.clear();
+        std::string_view line;
+        if (!ReadLine(spill, line))
             break;
         if (!HoldsFolded(line, "BEGIN"))
             continue;
         if (HoldsFolded(line, "BEGIN TREES"))
             ReadTreesBlock();
         else
-            SkipBlock(line);
+            SkipBlock(spill);
     }
 
     if (m_collectedText.empty() && !m_collectedBeforeTree)
@@ -217,16 +235,34 @@ bool NexusTreeReader::Refill()
 
 // Square-bracket comments vanish and do not nest; a comment that holds a line break ends the
 // line at its "]". CR LF is one line break, LF CR two.
-bool NexusTreeReader::ReadLine(std::string& text)
+bool NexusTreeReader::ReadLine(std::string& spill, std::string_view& line)
 {
-    const std::size_t start = text.size();
+    if (m_skipLineFeed)
+    {
+        if ((m_next != m_end || Refill()) && *m_next == '\n')
+            ++m_next;
+        m_skipLineFeed = false;
+    }
+    // Most lines lie whole in the look-ahead and hold no comment: they are taken where they are.
+    const char* const stop = FindAny(m_next, m_end, '[', '\r', '\n');
+    if (stop != m_end && *stop != '[')
+    {
+        line = std::string_view(m_next, static_cast<std::size_t>(stop - m_next));
+        m_skipLineFeed = *stop == '\r';
+        m_next = stop + 1;
+        return true;
+    }
+
+    const std::size_t start = spill.size();
     bool inComment = false;
     bool breakInComment = false;
     for (;;)
     {
-        // A last line without a line break still counts, unless its comment is still open.
         if (m_next == m_end && !Refill())
-            return !inComment && text.size() > start;
+        {
+            line = std::string_view(spill).substr(start);
+            return !inComment && spill.size() > start;
+        }
         if (inComment)
         {
             m_next = FindAny(m_next, m_end, ']', '\r', '\n');
@@ -234,7 +270,13 @@ bool NexusTreeReader::ReadLine(std::string& text)
         else
         {
             const char* const run = FindAny(m_next, m_end, '[', '\r', '\n');
-            text.append(m_next, run);
+            // Leading blanks are trimmed off anyway; gathered, they would have to be moved out.
+            if (spill.size() == start)
+            {
+                while (m_next != run && IsTrimmed(*m_next))
+                    ++m_next;
+            }
+            spill.append(m_next, run);
             m_next = run;
         }
         if (m_next == m_end)
@@ -250,26 +292,31 @@ bool NexusTreeReader::ReadLine(std::string& text)
         {
             inComment = false;
             if (breakInComment)
-                return true;
+                break;
+        }
+        else if (!inComment)
+        {
+            m_skipLineFeed = c == '\r';
+            break;
         }
         else
         {
-            if (c == '\r' && (m_next != m_end || Refill()) && *m_next == '\n')
-                ++m_next;
-            if (!inComment)
-                return true;
+            // Inside a comment a line feed after a carriage return is one more break, dropped.
             breakInComment = true;
         }
     }
+    line = std::string_view(spill).substr(start);
+    return true;
 }
 
 // The END test takes the line as read: not upper-cased, and BEGIN lines start nothing here.
-bool NexusTreeReader::SkipBlock(std::string& line)
+bool NexusTreeReader::SkipBlock(std::string& spill)
 {
     for (;;)
     {
-        line.clear();
-        if (!ReadLine(line))
+        spill.clear();
+        std::string_view line;
+        if (!ReadLine(spill, line))
             return false;
         if (IsEndLine(line))
             return true;
@@ -284,37 +331,45 @@ void NexusTreeReader::ReadTreesBlock()
     bool collecting = false;
     for (;;)
     {
-        // Each line is read onto the end of the collected text and cut back to its trimmed part,
-        // or taken off again when it is not collected, so a long TREE statement is copied once.
+        // A line that does not lie whole in the look-ahead is read onto the end of the collected
+        // text and cut back to its trimmed part, or taken off again when it is not collected, so
+        // a long TREE statement is copied once.
         const std::size_t start = m_collectedText.size();
-        if (!ReadLine(m_collectedText))
+        std::string_view line;
+        if (!ReadLine(m_collectedText, line))
             throw Bedrock::Exception("NexusTreeReader", __LINE__, KivString(kTreesBlockNotClosed),
                                      0);
-        const std::string_view line = std::string_view(m_collectedText).substr(start);
-        if (!Holds(line, "TRANSLATE"))
-            collecting = true;
+        const bool gathered = m_collectedText.size() != start;
         const std::string_view trimmed = Trim(line);
-        const bool endLine = IsEndLine(trimmed);
+        // Every keyword holds an "E", and most entries none, so one search settles them.
+        const bool mayHoldKeyword = trimmed.find('E') != std::string_view::npos;
+        if (!collecting)
+            collecting = !mayHoldKeyword || !Holds(trimmed, "TRANSLATE");
+        const std::size_t endAt = mayHoldKeyword ? trimmed.find("END") : std::string_view::npos;
+        bool keep = false;
         if (collecting)
         {
-            const std::size_t leading = static_cast<std::size_t>(trimmed.data() - line.data());
-            m_collectedText.resize(start + leading + trimmed.size());
-            m_collectedText.erase(start, leading);
-            const std::string_view kept = std::string_view(m_collectedText).substr(start);
-            if (!Holds(kept, "TRANSLATE") && !Holds(kept, "TREE") && !Holds(kept, "END"))
-                AddEntry(kept);
+            if (!mayHoldKeyword || (endAt == std::string_view::npos && !Holds(trimmed, "TREE") &&
+                                    !Holds(trimmed, "TRANSLATE")))
+                AddEntry(trimmed);
             // The table's lines are not kept: the tree's cut starts at the first "(".
             if (!m_treeStarted)
             {
-                m_collectedBeforeTree = m_collectedBeforeTree || !kept.empty();
-                m_treeStarted = kept.find('(') != std::string_view::npos;
-                if (!m_treeStarted)
-                    m_collectedText.resize(start);
+                m_collectedBeforeTree = m_collectedBeforeTree || !trimmed.empty();
+                m_treeStarted = trimmed.find('(') != std::string_view::npos;
             }
+            keep = m_treeStarted;
+        }
+        const bool endLine = IsEndLine(trimmed, endAt);
+        if (!gathered)
+        {
+            if (keep)
+                m_collectedText.append(trimmed);
         }
         else
         {
-            m_collectedText.resize(start);
+            // A gathered line starts with no blank, so its trimmed part starts where it does.
+            m_collectedText.resize(keep ? start + trimmed.size() : start);
         }
         if (endLine)
             return;
@@ -322,7 +377,8 @@ void NexusTreeReader::ReadTreesBlock()
 }
 
 // The first word is the label, the second the leaf name; the rest of the line is ignored. Blank
-// lines and the lone ";" that closes TRANSLATE hold no pair.
+// lines and the lone ";" that closes TRANSLATE hold no pair. Label and name are made in place,
+// in the table's node.
 void NexusTreeReader::AddEntry(std::string_view line)
 {
     if (line.find_first_not_of(";,") == std::string_view::npos)
@@ -330,17 +386,33 @@ void NexusTreeReader::AddEntry(std::string_view line)
     const std::size_t labelStart = SkipSpace(line, 0);
     const std::size_t labelEnd = SkipWord(line, labelStart);
     const std::size_t nameStart = SkipSpace(line, labelEnd);
-    std::string name;
+    const std::size_t count = m_collectedTable.size();
+    const auto entry = m_collectedTable.emplace_hint(
+        m_hint, std::piecewise_construct,
+        std::forward_as_tuple(line.data() + labelStart, labelEnd - labelStart), std::tuple<>());
+    std::string& name = entry->second;
+    // A label seen before takes the later name.
+    if (m_collectedTable.size() == count)
+        name.clear();
+    m_hint = std::next(entry);
     if (nameStart < line.size() && line[nameStart] == '\'')
-        name = QuotedName(line, nameStart + 1);
-    else
-        name = std::string(line.substr(nameStart, SkipWord(line, nameStart) - nameStart));
-    CleanLeafName(name);
-    // Files list their labels in the table's order as a rule, so the end is the usual place of
-    // a new label and the hint makes the insert constant-time; elsewhere it costs a search.
-    m_collectedTable.insert_or_assign(m_collectedTable.end(),
-                                      std::string(line.substr(labelStart, labelEnd - labelStart)),
-                                      std::move(name));
+    {
+        // A quoted name runs to the closing quote, blanks included; a doubled quote stands for a
+        // quote, which the name then loses. Without a closing quote it runs to the end of the line.
+        std::size_t at = nameStart + 1;
+        for (;;)
+        {
+            const std::size_t quote = line.find('\'', at);
+            AppendCleanName(name,
+                            line.substr(at, quote == std::string_view::npos ? std::string_view::npos
+                                                                            : quote - at));
+            if (quote == std::string_view::npos || quote + 1 >= line.size() ||
+                line[quote + 1] != '\'')
+                return;
+            at = quote + 2;
+        }
+    }
+    AppendCleanName(name, line.substr(nameStart, SkipWord(line, nameStart) - nameStart));
 }
 
 } // namespace KivImportExport

@@ -23,12 +23,14 @@ public:
     void Visit(Plx::KivData& record) override;
 
 private:
-    // Appends the next line to `text`, comments removed and without its line break; false at
-    // the end of input. Text after the last line break is a line too, unless it ends inside a
-    // comment. Throws on a read error.
-    bool ReadLine(std::string& text);
-    // Reads, into `line`, up to the next line that ends a block; false when the input ends first.
-    bool SkipBlock(std::string& line);
+    // The next line, comments removed and without its line break, as `line`; false at the end
+    // of input. Text after the last line break is a line too, unless it ends inside a comment.
+    // A line that lies whole in the look-ahead without a comment is a view into it, valid up to
+    // the next read; any other is gathered onto the end of `spill`, from its first character
+    // that is not a space or tab, and `line` views that part of `spill`. Throws on a read error.
+    bool ReadLine(std::string& spill, std::string_view& line);
+    // Reads up to the next line that ends a block; false when the input ends first.
+    bool SkipBlock(std::string& spill);
     // Collects the lines after a BEGIN TREES line up to and including its END line.
     void ReadTreesBlock();
     // Reads a trimmed TREES line as one label and leaf name.
@@ -37,16 +39,21 @@ private:
     bool Refill();
 
     std::istream& m_input;
-    // The collected text from the first line that holds "(" on: nothing before that line can be
-    // part of the tree, so it is only noted whether any of it was collected.
+    // The collected text from the first "(" on: nothing before it can be part of the tree, so
+    // it is only noted whether any of it was collected.
     std::string m_collectedText;
     bool m_collectedBeforeTree = false;
     bool m_treeStarted = false;
     Plx::KivData::TranslateTable m_collectedTable;
+    // Where the next label is looked for first: after the last one. Files list labels in
+    // textual or numeric order, and either way the next label belongs there, or right after.
+    Plx::KivData::TranslateTable::iterator m_hint;
     // Bytes read from `m_input` but not yet taken: [m_next, m_end) of m_buffer.
     std::vector<char> m_buffer;
     const char* m_next = nullptr;
     const char* m_end = nullptr;
+    // The last line ended with a carriage return: a line feed right after it belongs to it.
+    bool m_skipLineFeed = false;
 };
 
 } // namespace KivImportExport
