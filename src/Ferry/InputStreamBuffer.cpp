@@ -42,4 +42,9 @@ InputStreamBuffer::int_type InputStreamBuffer::underflow()
     return traits_type::to_int_type(*gptr());
 }
 
+std::streamsize InputStreamBuffer::showmanyc()
+{
+    return m_total > m_done ? static_cast<std::streamsize>(m_total - m_done) : 0;
+}
+
 } // namespace Ferry

@@ -35,6 +35,10 @@ public:
 
 protected:
     int_type underflow() override;
+    // What the stream's size says is left past the buffer, or 0 when that is unknown: a hint
+    // for sizing, which a shorter stream may belie (std::streambuf::in_avail asks for it once
+    // the buffer is used up).
+    std::streamsize showmanyc() override;
 
 private:
     boost::shared_ptr<Stowage::InputStream> m_stream;

@@ -276,6 +276,19 @@ bool NexusTreeReader::ReadLine(std::string& spill, std::string_view& line)
                 while (m_next != run && IsTrimmed(*m_next))
                     ++m_next;
             }
+            // A line longer than a chunk (a TREE statement of megabytes) is made room for once,
+            // for the rest of the input as far as the stream buffer knows it, not doubled again
+            // and again; the doubling stays as the floor, should that hint fall short.
+            const std::size_t length = static_cast<std::size_t>(run - m_next);
+            if (spill.size() - start > kChunkSize && spill.capacity() - spill.size() < length)
+            {
+                std::streambuf* const source = m_input.rdbuf();
+                const std::streamsize left = source ? source->in_avail() : 0;
+                const std::size_t wanted =
+                    spill.size() + static_cast<std::size_t>(m_end - m_next) +
+                    static_cast<std::size_t>(std::max<std::streamsize>(left, 0));
+                spill.reserve(std::max(spill.capacity() * 2, wanted));
+            }
             spill.append(m_next, run);
             m_next = run;
         }

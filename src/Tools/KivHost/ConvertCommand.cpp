@@ -1,5 +1,6 @@
 // kivhost convert [--via-model] IN OUT: IN's tree written to OUT as NEXUS by the plug-in.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "Plx/KivDataModel.h"
 #include "Tools/KivHost/Command.h"
 #include "Tools/KivHost/LeafNames.h"
+#include "Tools/KivHost/LeaveAtExit.h"
 #include "Tools/KivHost/PluginDriver.h"
 
 namespace KivHost
@@ -45,19 +47,21 @@ public:
     {
         const auto document = plugin.Import(m_in);
         if (m_viaModel)
-            ThroughModel(*document);
+            LeaveAtExit(ThroughModel(*document));
         plugin.Export(document, m_out,
                       m_noVerify ? PluginDriver::ReadBack::kSkip : PluginDriver::ReadBack::kVerify);
+        LeaveAtExit(document);
         return 0;
     }
 
 private:
-    void ThroughModel(KivImportExport::IKivDataObject& document) const
+    // Gives the model, which the document's new record was made from.
+    std::unique_ptr<Plx::KivDataModel> ThroughModel(KivImportExport::IKivDataObject& document) const
     {
-        Plx::KivDataModel model;
+        auto model = std::make_unique<Plx::KivDataModel>();
         std::vector<std::string> names;
         {
-            PluginDriver::StoreToModel(document, model, m_in);
+            PluginDriver::StoreToModel(document, *model, m_in);
             // The tree now holds the shape, so the record's Newick text, which may run to tens
             // of megabytes, goes before the names are gathered: a record of the table alone
             // takes its place (the document is the record's only holder).
@@ -65,13 +69,14 @@ private:
             tableOnly->SetTranslateTable(std::move(PluginDriver::RecordTable(document)));
             document.SetData(tableOnly);
             const std::vector<std::string_view> found =
-                LeafNames(*model.GetTree(), tableOnly->GetTranslateTable());
+                LeafNames(*model->GetTree(), tableOnly->GetTranslateTable());
             names.assign(found.begin(), found.end());
         }
         // The tree and the names now hold all that the new record is made of: the old one goes
         // before LoadFromModel builds the new, so that the two are never held at once.
         document.SetData({});
-        document.LoadFromModel(model, names);
+        document.LoadFromModel(*model, names);
+        return model;
     }
 
     std::string m_in;

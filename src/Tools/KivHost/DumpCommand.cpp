@@ -1,10 +1,12 @@
 // kivhost dump FILE: the tree record exactly as the plug-in read it.
 
+#include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
 #include "Tools/KivHost/Command.h"
+#include "Tools/KivHost/LeaveAtExit.h"
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/StandardOutput.h"
 
@@ -47,6 +49,7 @@ public:
         }
         out.Write(lines);
         out.Flush();
+        LeaveAtExit(document);
         return 0;
     }
 

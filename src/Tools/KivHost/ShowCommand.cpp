@@ -1,11 +1,13 @@
 // kivhost show FILE: the leaf count and the dendrogram as text, from the host's tree model.
 
+#include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
 #include "Plx/KivDataModel.h"
 #include "Tools/KivHost/Command.h"
+#include "Tools/KivHost/LeaveAtExit.h"
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/StandardOutput.h"
 #include "Tools/KivHost/TreeArt.h"
@@ -30,11 +32,13 @@ public:
     int Run(PluginDriver& plugin) override
     {
         const auto document = plugin.Import(m_file);
-        Plx::KivDataModel model;
-        const auto& table = PluginDriver::StoreToModel(*document, model, m_file);
+        auto model = std::make_unique<Plx::KivDataModel>();
+        const auto& table = PluginDriver::StoreToModel(*document, *model, m_file);
         StandardOutput out;
-        out.Write(TreeArt(*model.GetTree(), table).Draw());
+        out.Write(TreeArt(*model->GetTree(), table).Draw());
         out.Flush();
+        LeaveAtExit(std::move(model));
+        LeaveAtExit(document);
         return 0;
     }
 

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#if defined(KIV_HOST_MIMALLOC)
+#include <mimalloc.h>
+#endif
 
 #include "Bedrock/Exception.h"
 #include "Bedrock/Text.h"
@@ -127,6 +130,11 @@ Parsed ParseCommandLine(int argc, char** argv,
 
 int main(int argc, char** argv)
 {
+#if defined(KIV_HOST_MIMALLOC)
+    // 2 MiB pages where the system has them: a large record then costs a few hundred page
+    // faults instead of tens of thousands.
+    mi_option_enable(mi_option_large_os_pages);
+#endif
     try
     {
         std::vector<std::unique_ptr<KivHost::Command>> commands;
