@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "Plx/CTree.h"
 #include "Plx/KivData.h"
 #include "Plx/KivDataModel.h"
+#include "Stowage/MemoryStreams.h"
 
 namespace
 {
@@ -40,52 +42,6 @@ namespace
 constexpr std::uint32_t kBufferSize = 4096;
 constexpr std::uint64_t kSeed = 1;
 const char* const kBaseline = "BM_CountLineBreaks";
-
-// Reads bytes that it does not own, so that making a stream for an iteration copies nothing.
-// Line reads behave as the host's streams do: up to the next line break, which is consumed.
-class ViewInputStream final : public Stowage::InputStream
-{
-public:
-    explicit ViewInputStream(const std::string& data) : m_data(data) {}
-
-    bool IsOpen() const override { return true; }
-
-    std::int32_t Read(char* buffer, std::int32_t capacity, Bedrock::ILogContext&,
-                      std::int32_t mode) override
-    {
-        if (capacity <= 0)
-            return 0;
-        if (m_skipLineFeed && m_position < m_data.size() && m_data[m_position] == '\n')
-            ++m_position;
-        m_skipLineFeed = false;
-        std::size_t limit =
-            std::min(m_data.size(), m_position + static_cast<std::size_t>(capacity));
-        std::size_t count = 0;
-        if (mode == kReadBytes)
-        {
-            count = limit - m_position;
-            std::memcpy(buffer, m_data.data() + m_position, count);
-            m_position = limit;
-        }
-        else
-        {
-            while (m_position < limit && m_data[m_position] != '\n' && m_data[m_position] != '\r')
-                buffer[count++] = m_data[m_position++];
-            if (m_position < limit)
-                m_skipLineFeed = m_data[m_position++] == '\r';
-        }
-        return static_cast<std::int32_t>(count);
-    }
-
-    Bedrock::URI GetURI(bool) const override { return Bedrock::URI(L"memory", L"bench.nex"); }
-
-    std::int64_t GetSize() const override { return static_cast<std::int64_t>(m_data.size()); }
-
-private:
-    const std::string& m_data;
-    std::size_t m_position = 0;
-    bool m_skipLineFeed = false;
-};
 
 // Takes every byte and keeps only their number.
 class CountingOutputStream final : public Stowage::OutputStream
@@ -107,32 +63,20 @@ private:
     std::size_t m_count = 0;
 };
 
-// Keeps what it is given, for the one check of the writer's bytes.
-class StringOutputStream final : public Stowage::OutputStream
-{
-public:
-    bool IsOpen() const override { return true; }
-
-    bool Write(const char* data, std::int32_t size, Bedrock::ILogContext&) override
-    {
-        m_data.append(data, static_cast<std::size_t>(size));
-        return true;
-    }
-
-    Bedrock::URI GetURI(bool) const override { return Bedrock::URI(L"memory", L"bench.nex"); }
-
-    const std::string& GetData() const { return m_data; }
-
-private:
-    std::string m_data;
-};
-
 // A generated file and the record that reading it must give, made once per size and shape.
 struct Sample
 {
-    std::string text;
+    // Shared with every stream that reads it, so that making a stream copies nothing.
+    std::shared_ptr<const std::string> text;
     boost::shared_ptr<Plx::KivData> record;
+    // The file in the writer's own form: the same record with its labels in textual order.
+    std::string written;
 };
+
+boost::shared_ptr<Stowage::MemoryInputStream> OpenSample(const Sample& sample)
+{
+    return boost::make_shared<Stowage::MemoryInputStream>(sample.text, L"bench.nex");
+}
 
 // The record of a generated file, taken from its known layout, so that the writer and the model
 // conversions can be measured (and the reader checked) without relying on the reader.
@@ -159,19 +103,33 @@ boost::shared_ptr<Plx::KivData> ExpectedRecord(const std::string& text)
     return record;
 }
 
-const Sample& GetSample(std::int64_t leaves, std::int64_t shape)
+std::string Generate(std::int64_t leaves, std::int64_t shape, KivBench::LabelOrder order)
 {
-    static std::map<std::pair<std::int64_t, std::int64_t>, Sample> samples;
-    auto found = samples.find({leaves, shape});
+    return KivBench::NexusGenerator(static_cast<std::uint32_t>(leaves),
+                                    static_cast<KivBench::TreeShape>(shape), kSeed, order)
+        .Generate();
+}
+
+const Sample& GetSample(std::int64_t leaves, std::int64_t shape, std::int64_t order)
+{
+    static std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, Sample> samples;
+    const auto key = std::make_tuple(leaves, shape, order);
+    auto found = samples.find(key);
     if (found != samples.end())
         return found->second;
     Sample sample;
-    sample.text = KivBench::NexusGenerator(static_cast<std::uint32_t>(leaves),
-                                           static_cast<KivBench::TreeShape>(shape), kSeed,
-                                           KivBench::LabelOrder::kTextual)
-                      .Generate();
-    sample.record = ExpectedRecord(sample.text);
-    return samples.emplace(std::make_pair(leaves, shape), std::move(sample)).first->second;
+    const auto labelOrder = static_cast<KivBench::LabelOrder>(order);
+    sample.text = std::make_shared<const std::string>(Generate(leaves, shape, labelOrder));
+    sample.record = ExpectedRecord(*sample.text);
+    sample.written = labelOrder == KivBench::LabelOrder::kTextual
+                         ? *sample.text
+                         : Generate(leaves, shape, KivBench::LabelOrder::kTextual);
+    return samples.emplace(key, std::move(sample)).first->second;
+}
+
+const Sample& GetSample(const benchmark::State& state)
+{
+    return GetSample(state.range(0), state.range(1), state.range(2));
 }
 
 struct Host
@@ -180,11 +138,10 @@ struct Host
     Bedrock::NullProgressMonitor progress;
 };
 
-void ReadRecord(const std::string& text, Plx::KivData& record)
+void ReadRecord(const Sample& sample, Plx::KivData& record)
 {
     Host host;
-    auto stream = boost::make_shared<ViewInputStream>(text);
-    Ferry::InputStreamBuffer buffer(stream, host.log, host.progress, 0, kBufferSize);
+    Ferry::InputStreamBuffer buffer(OpenSample(sample), host.log, host.progress, 0, kBufferSize);
     std::istream in(&buffer);
     KivImportExport::NexusTreeReader reader(in);
     record.Accept(reader);
@@ -193,7 +150,7 @@ void ReadRecord(const std::string& text, Plx::KivData& record)
 std::string WriteRecord(Plx::KivData& record)
 {
     Host host;
-    auto stream = boost::make_shared<StringOutputStream>();
+    auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
     {
         Ferry::OutputStreamBuffer buffer(stream, host.log, host.progress, 0, kBufferSize);
         std::ostream out(&buffer);
@@ -245,20 +202,20 @@ template <typename Setup> bool Prepare(benchmark::State& state, Setup setup)
 void SetBytes(benchmark::State& state, const Sample& sample)
 {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(sample.text.size()));
+                            static_cast<std::int64_t>(sample.text->size()));
 }
 
 void BM_CountLineBreaks(benchmark::State& state)
 {
-    const Sample& sample = GetSample(state.range(0), state.range(1));
+    const Sample& sample = GetSample(state);
     Host host;
     std::size_t expected =
-        static_cast<std::size_t>(std::count(sample.text.begin(), sample.text.end(), '\n'));
+        static_cast<std::size_t>(std::count(sample.text->begin(), sample.text->end(), '\n'));
     char chunk[kBufferSize];
     for (auto _ : state)
     {
-        auto stream = boost::make_shared<ViewInputStream>(sample.text);
-        Ferry::InputStreamBuffer buffer(stream, host.log, host.progress, 0, kBufferSize);
+        Ferry::InputStreamBuffer buffer(OpenSample(sample), host.log, host.progress, 0,
+                                        kBufferSize);
         std::istream in(&buffer);
         std::size_t lines = 0;
         while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
@@ -273,12 +230,12 @@ void BM_CountLineBreaks(benchmark::State& state)
 // The floor of any reader that takes one character at a time from the stream buffer.
 void BM_CountLineBreaksByCharacter(benchmark::State& state)
 {
-    const Sample& sample = GetSample(state.range(0), state.range(1));
+    const Sample& sample = GetSample(state);
     Host host;
     for (auto _ : state)
     {
-        auto stream = boost::make_shared<ViewInputStream>(sample.text);
-        Ferry::InputStreamBuffer buffer(stream, host.log, host.progress, 0, kBufferSize);
+        Ferry::InputStreamBuffer buffer(OpenSample(sample), host.log, host.progress, 0,
+                                        kBufferSize);
         std::istream in(&buffer);
         std::size_t lines = static_cast<std::size_t>(
             std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
@@ -289,12 +246,12 @@ void BM_CountLineBreaksByCharacter(benchmark::State& state)
 
 void BM_ReadTreesBlock(benchmark::State& state)
 {
-    const Sample& sample = GetSample(state.range(0), state.range(1));
+    const Sample& sample = GetSample(state);
     if (!Prepare(state,
                  [&]()
                  {
                      Plx::KivData record;
-                     ReadRecord(sample.text, record);
+                     ReadRecord(sample, record);
                      return SameRecord(record, *sample.record)
                                 ? std::string()
                                 : "the reader gives another record than the file holds";
@@ -303,8 +260,8 @@ void BM_ReadTreesBlock(benchmark::State& state)
     Host host;
     for (auto _ : state)
     {
-        auto stream = boost::make_shared<ViewInputStream>(sample.text);
-        Ferry::InputStreamBuffer buffer(stream, host.log, host.progress, 0, kBufferSize);
+        Ferry::InputStreamBuffer buffer(OpenSample(sample), host.log, host.progress, 0,
+                                        kBufferSize);
         std::istream in(&buffer);
         Plx::KivData record;
         KivImportExport::NexusTreeReader reader(in);
@@ -316,11 +273,11 @@ void BM_ReadTreesBlock(benchmark::State& state)
 
 void BM_WriteTreesBlock(benchmark::State& state)
 {
-    const Sample& sample = GetSample(state.range(0), state.range(1));
+    const Sample& sample = GetSample(state);
     if (!Prepare(state,
                  [&]()
                  {
-                     return WriteRecord(*sample.record) == sample.text
+                     return WriteRecord(*sample.record) == sample.written
                                 ? std::string()
                                 : "the writer's bytes differ from the generated file";
                  }))
@@ -343,13 +300,13 @@ void BM_WriteTreesBlock(benchmark::State& state)
 // What a host does to open a file: the format's importer on the stream, to a new document.
 void BM_Import(benchmark::State& state)
 {
-    const Sample& sample = GetSample(state.range(0), state.range(1));
+    const Sample& sample = GetSample(state);
     KivImportExport::KivFormat format;
     Host host;
     auto import = [&]()
     {
-        auto stream = boost::make_shared<ViewInputStream>(sample.text);
-        return format.CreateImporter(stream, 0, nullptr)->Import({}, host.log, host.progress, 0);
+        return format.CreateImporter(OpenSample(sample), 0, nullptr)
+            ->Import({}, host.log, host.progress, 0);
     };
     if (!Prepare(state,
                  [&]()
@@ -370,7 +327,7 @@ void BM_Import(benchmark::State& state)
 // What a host does to save a document: the format's exporter writes its record.
 void BM_Export(benchmark::State& state)
 {
-    const Sample& sample = GetSample(state.range(0), state.range(1));
+    const Sample& sample = GetSample(state);
     KivImportExport::KivFormat format;
     Host host;
     auto document = KivImportExport::KivDataObjectFactory::Create();
@@ -379,10 +336,10 @@ void BM_Export(benchmark::State& state)
     if (!Prepare(state,
                  [&]()
                  {
-                     auto stream = boost::make_shared<StringOutputStream>();
+                     auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
                      format.CreateExporter(stream, 0, nullptr)
                          ->Export(hostDocument, host.log, host.progress, 0);
-                     return stream->GetData() == sample.text
+                     return stream->GetData() == sample.written
                                 ? std::string()
                                 : "the exported bytes differ from the generated file";
                  }))
@@ -399,7 +356,7 @@ void BM_Export(benchmark::State& state)
 // The record into a new tree of the model: the table copied out, the tree set up from Newick.
 void BM_StoreToModel(benchmark::State& state)
 {
-    const Sample& sample = GetSample(state.range(0), state.range(1));
+    const Sample& sample = GetSample(state);
     KivImportExport::KivDataObject document;
     document.SetData(sample.record);
     auto store = [&](Plx::KivDataModel& model)
@@ -431,7 +388,7 @@ void BM_StoreToModel(benchmark::State& state)
 // The model's tree into a new record of the document: Newick written, table built.
 void BM_LoadFromModel(benchmark::State& state)
 {
-    const Sample& sample = GetSample(state.range(0), state.range(1));
+    const Sample& sample = GetSample(state);
     Plx::KivDataModel model;
     std::vector<std::string> names;
     KivImportExport::KivDataObject document;
@@ -463,7 +420,7 @@ void BM_LoadFromModel(benchmark::State& state)
 // and freed again, with no parsing at all.
 void BM_BuildTable(benchmark::State& state)
 {
-    const Sample& sample = GetSample(state.range(0), state.range(1));
+    const Sample& sample = GetSample(state);
     std::vector<std::pair<std::string, std::string>> entries(
         sample.record->GetTranslateTable().begin(), sample.record->GetTranslateTable().end());
     for (auto _ : state)
@@ -479,30 +436,33 @@ void BM_BuildTable(benchmark::State& state)
 // The format's test of a stream's first line; it must not depend on the file's size.
 void BM_CheckContent(benchmark::State& state)
 {
-    const Sample& sample = GetSample(state.range(0), state.range(1));
+    const Sample& sample = GetSample(state);
     KivImportExport::KivFormat format;
     if (!Prepare(state,
                  [&]()
                  {
-                     return format.CheckContent(boost::make_shared<ViewInputStream>(sample.text))
+                     return format.CheckContent(OpenSample(sample))
                                 ? std::string()
                                 : "the content check does not take the file";
                  }))
         return;
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            format.CheckContent(boost::make_shared<ViewInputStream>(sample.text)));
+        benchmark::DoNotOptimize(format.CheckContent(OpenSample(sample)));
 }
 
-// 10k, 100k and 1M random leaves, and the deepest tree at 1M.
+// 10k, 100k and 1M random leaves with the labels in numeric order, as programs write them; 1M
+// in textual order, the writer's own; and the deepest tree at 1M.
 void Sizes(benchmark::internal::Benchmark* b)
 {
     const auto random = static_cast<std::int64_t>(KivBench::TreeShape::kRandom);
     const auto caterpillar = static_cast<std::int64_t>(KivBench::TreeShape::kCaterpillar);
-    b->ArgNames({"leaves", "shape"});
+    const auto numeric = static_cast<std::int64_t>(KivBench::LabelOrder::kNumeric);
+    const auto textual = static_cast<std::int64_t>(KivBench::LabelOrder::kTextual);
+    b->ArgNames({"leaves", "shape", "textual"});
     for (std::int64_t leaves : {10000, 100000, 1000000})
-        b->Args({leaves, random});
-    b->Args({1000000, caterpillar});
+        b->Args({leaves, random, numeric});
+    b->Args({1000000, random, textual});
+    b->Args({1000000, caterpillar, numeric});
     b->Unit(benchmark::kMillisecond);
 }
 

@@ -2,18 +2,27 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <utility>
 
 namespace Stowage
 {
 
 MemoryInputStream::MemoryInputStream(std::string data, std::wstring name)
-    : m_data(std::move(data)), m_name(std::move(name))
+    : MemoryInputStream(std::make_shared<const std::string>(std::move(data)), std::move(name))
+{
+}
+
+MemoryInputStream::MemoryInputStream(std::shared_ptr<const std::string> data, std::wstring name)
+    : m_data(data ? std::move(data) : std::make_shared<const std::string>()),
+      m_name(std::move(name))
 {
 }
 
 std::int32_t MemoryInputStream::Read(char* buffer, std::int32_t capacity, Bedrock::ILogContext&,
                                      std::int32_t mode)
 {
+    const std::string& data = *m_data;
     ++m_reads;
     if (!m_open || m_position >= m_failAfter)
     {
@@ -23,7 +32,7 @@ std::int32_t MemoryInputStream::Read(char* buffer, std::int32_t capacity, Bedroc
     if (capacity <= 0)
         return 0;
     // Checked again after the skipped line feed: reaching N there is a failure, not the end.
-    if (m_skipLineFeed && m_position < m_data.size() && m_data[m_position] == '\n')
+    if (m_skipLineFeed && m_position < data.size() && data[m_position] == '\n')
         ++m_position;
     m_skipLineFeed = false;
     if (m_position >= m_failAfter)
@@ -32,24 +41,24 @@ std::int32_t MemoryInputStream::Read(char* buffer, std::int32_t capacity, Bedroc
         return -1;
     }
     // Bytes that may be read at all; m_chunk is unlimited by default, so no sum may wrap around.
-    const std::size_t readable = std::min(m_data.size(), m_failAfter);
+    const std::size_t readable = std::min(data.size(), m_failAfter);
     const std::size_t limit =
         m_position + std::min({readable - m_position, m_chunk, static_cast<std::size_t>(capacity)});
     std::size_t count = 0;
     if (mode == kReadBytes)
     {
         count = limit - m_position;
-        m_data.copy(buffer, count, m_position);
+        data.copy(buffer, count, m_position);
         m_position = limit;
     }
     else
     {
-        while (m_position < limit && m_data[m_position] != '\n' && m_data[m_position] != '\r')
-            buffer[count++] = m_data[m_position++];
+        while (m_position < limit && data[m_position] != '\n' && data[m_position] != '\r')
+            buffer[count++] = data[m_position++];
         // A line cut right before its break is whole: the break goes with it, so that the next
         // read does not deliver an empty line, which would look like the end.
-        if (m_position < readable && (m_data[m_position] == '\n' || m_data[m_position] == '\r'))
-            m_skipLineFeed = m_data[m_position++] == '\r';
+        if (m_position < readable && (data[m_position] == '\n' || data[m_position] == '\r'))
+            m_skipLineFeed = data[m_position++] == '\r';
     }
     return static_cast<std::int32_t>(count);
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "Stowage/Streams.h"
@@ -15,6 +16,11 @@ class STOWAGE_EXPORT MemoryInputStream final : public InputStream
 public:
     // GetURI gives "memory:" followed by `name`.
     explicit MemoryInputStream(std::string data, std::wstring name = L"memory.nex");
+
+    // Reads bytes that others hold too, without a copy: many streams, one after the other or at
+    // once, may read the same large text.
+    explicit MemoryInputStream(std::shared_ptr<const std::string> data,
+                               std::wstring name = L"memory.nex");
 
     // Delivers the first `count` bytes, then every later read fails (returns -1, errno EIO).
     void FailReadAfter(std::size_t count) { m_failAfter = count; }
@@ -35,10 +41,10 @@ public:
                       std::int32_t mode) override;
     Bedrock::URI GetURI(bool resolved) const override;
 
-    std::int64_t GetSize() const override { return static_cast<std::int64_t>(m_data.size()); }
+    std::int64_t GetSize() const override { return static_cast<std::int64_t>(m_data->size()); }
 
 private:
-    std::string m_data;
+    std::shared_ptr<const std::string> m_data;
     std::wstring m_name;
     std::size_t m_position = 0;
     std::size_t m_failAfter = std::numeric_limits<std::size_t>::max();

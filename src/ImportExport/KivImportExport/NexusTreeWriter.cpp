@@ -1,6 +1,8 @@
 #include "ImportExport/KivImportExport/NexusTreeWriter.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "Bedrock/Exception.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
@@ -41,7 +43,7 @@ void NexusTreeWriter::Visit(Plx::KivData& record)
         text += "\t\t";
         text += label;
         text += ' ';
-        text += FormatLeafName(name);
+        FormatLeafName(name, text);
         if (text.size() >= kChunkSize)
         {
             m_output.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -57,15 +59,29 @@ void NexusTreeWriter::Visit(Plx::KivData& record)
 
 // Quotes are dropped; a name with an underscore is quoted so that the underscore stays one,
 // otherwise its blanks become underscores. Nothing else is escaped.
-std::string NexusTreeWriter::FormatLeafName(const std::string& name) const
+void NexusTreeWriter::FormatLeafName(const std::string& name, std::string& text) const
 {
-    std::string copy = name;
-    copy.erase(std::remove(copy.begin(), copy.end(), '\''), copy.end());
-    if (name.find('_') != std::string::npos)
-        return "'" + copy + "'";
-    if (name.find(' ') != std::string::npos)
-        std::replace(copy.begin(), copy.end(), ' ', '_');
-    return copy;
+    bool quote = false;
+    bool blank = false;
+    bool underscore = false;
+    for (const char c : name)
+    {
+        quote = quote || c == '\'';
+        blank = blank || c == ' ';
+        underscore = underscore || c == '_';
+    }
+    if (underscore)
+        text += '\'';
+    const std::size_t start = text.size();
+    if (quote)
+        std::copy_if(name.begin(), name.end(), std::back_inserter(text),
+                     [](char c) { return c != '\''; });
+    else
+        text += name;
+    if (underscore)
+        text += '\'';
+    else if (blank)
+        std::replace(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), ' ', '_');
 }
 
 } // namespace KivImportExport

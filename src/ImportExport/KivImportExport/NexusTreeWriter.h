@@ -21,7 +21,8 @@ public:
     void Visit(Plx::KivData& record) override;
 
 private:
-    std::string FormatLeafName(const std::string& name) const;
+    // Appends the written form of the leaf name `name` to `text`.
+    void FormatLeafName(const std::string& name, std::string& text) const;
 
     std::ostream& m_output;
 };
