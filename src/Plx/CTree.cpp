@@ -268,21 +268,27 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
     if (std::strlen(newick) > kMaxTextLength)
         return kFailed;
 
+    // Everything is built aside and swapped in at the end, so a failure leaves the tree as it was.
+    CTree built;
+    if (!built.ParseNodes(newick, count))
+        return kFailed;
+    built.PlaceChildren();
+    built.BindLabels(labels, count);
+    Swap(built);
+    return kOk;
+}
+
+bool CTree::ParseNodes(const char* newick, std::int32_t count)
+{
     // A tree of k leaves holds k - 1 commas and one "(" per inner node.
     const TextCounts counts = CountText(newick);
     if (!counts.closed || counts.opens != counts.closes ||
         counts.commas + 1 != static_cast<std::size_t>(count))
-        return kFailed;
-    const std::size_t nodeCount = 1 + counts.commas + counts.opens;
-
-    // Everything is built aside and swapped in at the end, so a failure leaves the tree as it was.
-    CTree built;
-    built.m_nodes.reserve(nodeCount);
-    built.m_text.resize(counts.wordBytes);
-    std::vector<NodeRecord>& nodes = built.m_nodes;
-    char* const text = built.m_text.data();
+        return false;
+    m_nodes.reserve(1 + counts.commas + counts.opens);
+    m_text.resize(counts.wordBytes);
+    char* const text = m_text.data();
     char* out = text; // labels and lengths take no more room than the first pass counted
-    auto offset = [text, &out]() { return static_cast<std::uint32_t>(out - text); };
 
     // The innermost "(" not yet closed; its parent link leads out, so no stack is needed.
     std::int32_t open = -1;
@@ -292,9 +298,9 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
     {
         // A subtree starts here: "(" opens an inner node, anything else is a leaf.
         if (!SkipFiller(p))
-            return kFailed;
-        const std::int32_t index = static_cast<std::int32_t>(nodes.size());
-        nodes.push_back(NodeRecord{open, -1, offset(), 0, 0});
+            return false;
+        const std::int32_t index = static_cast<std::int32_t>(m_nodes.size());
+        m_nodes.push_back(NodeRecord{open, -1, static_cast<std::uint32_t>(out - text), 0, 0});
         if (*p == '(')
         {
             ++p;
@@ -302,42 +308,22 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
             continue;
         }
         if (leaves == count)
-            return kFailed;
-        nodes.back().leafIndex = leaves++;
+            return false;
+        m_nodes.back().leafIndex = leaves++;
         std::int32_t done = index;
 
         // The node `done` is complete up to its label; read the label, a length, and what follows.
         for (;;)
         {
-            NodeRecord& record = nodes[static_cast<std::size_t>(done)];
-            record.textStart = offset();
-            if (!ReadLabel(p, out))
-                return kFailed;
-            record.labelLength = offset() - record.textStart;
-            if (!SkipFiller(p))
-                return kFailed;
-            if (*p == ':')
-            {
-                ++p;
-                if (!SkipFiller(p))
-                    return kFailed;
-                const char* start = p;
-                while (IsWordByte(*p))
-                    ++p;
-                if (!IsNumber(start, p))
-                    return kFailed;
-                out = std::copy(start, p, out);
-                record.lengthLength = static_cast<std::uint32_t>(p - start);
-                if (!SkipFiller(p))
-                    return kFailed;
-            }
+            if (!ReadNodeText(p, out, text, m_nodes[static_cast<std::size_t>(done)]))
+                return false;
             if (*p == ')' && open != -1)
             {
                 ++p;
                 done = open;
-                open = nodes[static_cast<std::size_t>(open)].parent;
+                open = m_nodes[static_cast<std::size_t>(open)].parent;
                 if (!SkipFiller(p))
-                    return kFailed;
+                    return false;
                 continue;
             }
             break;
@@ -348,46 +334,74 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
             continue;
         }
         if (*p != ';' || open != -1)
-            return kFailed;
+            return false;
         ++p;
         if (!SkipFiller(p) || *p != '\0')
-            return kFailed;
+            return false;
         break;
     }
     if (leaves != count)
-        return kFailed;
-    built.m_text.resize(offset());
+        return false;
+    m_text.resize(static_cast<std::size_t>(out - text));
+    return true;
+}
 
+bool CTree::ReadNodeText(const char*& p, char*& out, const char* text, NodeRecord& record)
+{
+    record.textStart = static_cast<std::uint32_t>(out - text);
+    if (!ReadLabel(p, out))
+        return false;
+    record.labelLength = static_cast<std::uint32_t>(out - text) - record.textStart;
+    if (!SkipFiller(p))
+        return false;
+    if (*p != ':')
+        return true;
+    ++p;
+    if (!SkipFiller(p))
+        return false;
+    const char* start = p;
+    while (IsWordByte(*p))
+        ++p;
+    if (!IsNumber(start, p))
+        return false;
+    out = std::copy(start, p, out);
+    record.lengthLength = static_cast<std::uint32_t>(p - start);
+    return SkipFiller(p);
+}
+
+void CTree::PlaceChildren()
+{
     // Children by parent, in text order: count them, take the running sums as cursors, place each
     // child at its parent's cursor, then shift the cursors back to starts.
-    const std::size_t size = nodes.size();
-    built.m_childStart.assign(size + 1, 0);
-    built.m_childList.resize(size - 1);
-    std::vector<std::int32_t>& start = built.m_childStart;
+    const std::size_t size = m_nodes.size();
+    m_childStart.assign(size + 1, 0);
+    m_childList.resize(size - 1);
+    std::vector<std::int32_t>& start = m_childStart;
     for (std::size_t i = 1; i < size; ++i)
-        ++start[static_cast<std::size_t>(nodes[i].parent) + 1];
+        ++start[static_cast<std::size_t>(m_nodes[i].parent) + 1];
     for (std::size_t i = 1; i <= size; ++i)
         start[i] += start[i - 1];
     for (std::size_t i = 1; i < size; ++i)
-        built.m_childList[static_cast<std::size_t>(
-            start[static_cast<std::size_t>(nodes[i].parent)]++)] = static_cast<std::int32_t>(i);
+        m_childList[static_cast<std::size_t>(
+            start[static_cast<std::size_t>(m_nodes[i].parent)]++)] = static_cast<std::int32_t>(i);
     for (std::size_t i = size; i > 0; --i)
         start[i] = start[i - 1];
     start[0] = 0;
+}
 
+void CTree::BindLabels(char** labels, std::int32_t count)
+{
     std::size_t boundLength = 0;
     for (std::int32_t i = 0; i < count; ++i)
         boundLength += std::strlen(labels[i]);
-    built.m_boundText.reserve(boundLength);
-    built.m_boundStart.reserve(static_cast<std::size_t>(count) + 1);
-    built.m_boundStart.push_back(0);
+    m_boundText.reserve(boundLength);
+    m_boundStart.reserve(static_cast<std::size_t>(count) + 1);
+    m_boundStart.push_back(0);
     for (std::int32_t i = 0; i < count; ++i)
     {
-        built.m_boundText.append(labels[i]);
-        built.m_boundStart.push_back(built.m_boundText.size());
+        m_boundText.append(labels[i]);
+        m_boundStart.push_back(m_boundText.size());
     }
-    Swap(built);
-    return kOk;
 }
 
 std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInternalLabels) const
@@ -395,55 +409,8 @@ std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInterna
     std::string out;
     if (m_nodes.empty())
         return out;
+    out.reserve(WrittenLength(withBranchLengths, withInternalLabels));
     const std::int32_t size = static_cast<std::int32_t>(m_nodes.size());
-
-    // Room for everything but quotes, which are rare.
-    std::size_t length = 1;
-    for (std::int32_t i = 0; i < size; ++i)
-    {
-        const NodeRecord& record = m_nodes[static_cast<std::size_t>(i)];
-        if (withBranchLengths && record.lengthLength != 0)
-            length += 1 + record.lengthLength;
-        if (IsInner(i))
-            length += 2 + (withInternalLabels ? record.labelLength : 0);
-        else
-            length += 1 + GetBoundLabel(static_cast<std::size_t>(record.leafIndex)).size();
-    }
-    out.reserve(length);
-
-    auto appendLabel = [&out](std::string_view label)
-    {
-        if (!NeedsQuotes(label))
-        {
-            out.append(label);
-            return;
-        }
-        out += '\'';
-        for (char c : label)
-        {
-            if (c == '\'')
-                out += '\'';
-            out += c;
-        }
-        out += '\'';
-    };
-    auto appendLength = [&](const NodeRecord& record)
-    {
-        if (!withBranchLengths || record.lengthLength == 0)
-            return;
-        out += ':';
-        out.append(m_text, record.textStart + record.labelLength, record.lengthLength);
-    };
-    auto close = [&](std::int32_t node)
-    {
-        if (!IsInner(node))
-            return;
-        const NodeRecord& record = m_nodes[static_cast<std::size_t>(node)];
-        out += ')';
-        if (withInternalLabels)
-            appendLabel(std::string_view(m_text.data() + record.textStart, record.labelLength));
-        appendLength(record);
-    };
 
     // Nodes are in text order, so each one is written after closing the nodes between its
     // predecessor and its parent; every node is closed once, and the parent links replace a stack.
@@ -454,7 +421,7 @@ std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInterna
         {
             for (std::int32_t node = i - 1; node != record.parent;
                  node = m_nodes[static_cast<std::size_t>(node)].parent)
-                close(node);
+                AppendClose(out, node, withBranchLengths, withInternalLabels);
             if (record.parent != i - 1)
                 out += ',';
         }
@@ -463,14 +430,69 @@ std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInterna
             out += '(';
             continue;
         }
-        appendLabel(GetBoundLabel(static_cast<std::size_t>(record.leafIndex)));
-        appendLength(record);
+        AppendLabel(out, GetBoundLabel(static_cast<std::size_t>(record.leafIndex)));
+        AppendLength(out, record, withBranchLengths);
     }
     for (std::int32_t node = size - 1; node != -1;
          node = m_nodes[static_cast<std::size_t>(node)].parent)
-        close(node);
+        AppendClose(out, node, withBranchLengths, withInternalLabels);
     out += ';';
     return out;
+}
+
+std::size_t CTree::WrittenLength(bool withBranchLengths, bool withInternalLabels) const
+{
+    // Room for everything but quotes, which are rare.
+    std::size_t length = 1;
+    const std::int32_t size = static_cast<std::int32_t>(m_nodes.size());
+    for (std::int32_t i = 0; i < size; ++i)
+    {
+        const NodeRecord& record = m_nodes[static_cast<std::size_t>(i)];
+        if (withBranchLengths && record.lengthLength != 0)
+            length += 1 + record.lengthLength;
+        if (IsInner(i))
+            length += 2 + (withInternalLabels ? record.labelLength : 0);
+        else
+            length += 1 + GetBoundLabel(static_cast<std::size_t>(record.leafIndex)).size();
+    }
+    return length;
+}
+
+void CTree::AppendLabel(std::string& out, std::string_view label)
+{
+    if (!NeedsQuotes(label))
+    {
+        out.append(label);
+        return;
+    }
+    out += '\'';
+    for (char c : label)
+    {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    out += '\'';
+}
+
+void CTree::AppendLength(std::string& out, const NodeRecord& record, bool withBranchLengths) const
+{
+    if (!withBranchLengths || record.lengthLength == 0)
+        return;
+    out += ':';
+    out.append(m_text, record.textStart + record.labelLength, record.lengthLength);
+}
+
+void CTree::AppendClose(std::string& out, std::int32_t node, bool withBranchLengths,
+                        bool withInternalLabels) const
+{
+    if (!IsInner(node))
+        return;
+    const NodeRecord& record = m_nodes[static_cast<std::size_t>(node)];
+    out += ')';
+    if (withInternalLabels)
+        AppendLabel(out, std::string_view(m_text.data() + record.textStart, record.labelLength));
+    AppendLength(out, record, withBranchLengths);
 }
 
 } // namespace Plx

@@ -182,6 +182,25 @@ private:
         return m_childStart[index + 1] != m_childStart[index];
     }
 
+    // The steps of SetupFromNewick, on a tree that is still empty. ParseNodes reads the nodes and
+    // their texts in text order, false for a malformed text or one without `count` leaves;
+    // ReadNodeText reads one node's label and branch length at `p`, copying them to `out`
+    // (offsets from `text`), and the blanks after them. PlaceChildren lists each node's children
+    // from the parent links; BindLabels copies the leaves' labels.
+    bool ParseNodes(const char* newick, std::int32_t count);
+    static bool ReadNodeText(const char*& p, char*& out, const char* text, NodeRecord& record);
+    void PlaceChildren();
+    void BindLabels(char** labels, std::int32_t count);
+
+    // The steps of WriteNewickTreeBlock: the length of the text without quotes, a label quoted
+    // where it must be, ":" and a node's branch length, and ")" with the label and length of an
+    // inner node (nothing for a leaf).
+    std::size_t WrittenLength(bool withBranchLengths, bool withInternalLabels) const;
+    static void AppendLabel(std::string& out, std::string_view label);
+    void AppendLength(std::string& out, const NodeRecord& record, bool withBranchLengths) const;
+    void AppendClose(std::string& out, std::int32_t node, bool withBranchLengths,
+                     bool withInternalLabels) const;
+
     std::vector<NodeRecord> m_nodes;
     std::vector<std::int32_t> m_childStart; // children of node i: m_childList[start[i], start[i+1])
     std::vector<std::int32_t> m_childList;

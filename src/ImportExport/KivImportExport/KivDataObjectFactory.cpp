@@ -1,5 +1,7 @@
 #include "ImportExport/KivImportExport/KivDataObjectFactory.h"
 
+#include <boost/make_shared.hpp>
+
 #include "ImportExport/KivImportExport/KivDataObject.h"
 
 namespace KivImportExport
@@ -7,8 +9,9 @@ namespace KivImportExport
 
 boost::shared_ptr<IKivDataObject> KivDataObjectFactory::Create()
 {
-    // boost::shared_ptr deletes the object itself if making the control block fails.
-    return boost::shared_ptr<IKivDataObject>(new KivDataObject);
+    // One allocation for the object and its control block, which destroys the whole
+    // KivDataObject whichever face the last owner holds; nothing is left when it fails.
+    return boost::make_shared<KivDataObject>();
 }
 
 KivDataObjectFactory& KivDataObjectFactory::operator=(const KivDataObjectFactory&)

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include <boost/make_shared.hpp>
+
 #include "Bedrock/LogContext.h"
 #include "Bedrock/Text.h"
 #include "ImportExport/KivImportExport/KivExporter.h"
@@ -30,13 +32,13 @@ KivFormat::~KivFormat() = default;
 boost::shared_ptr<Stowage::Exporter>
 KivFormat::CreateExporter(boost::shared_ptr<Stowage::OutputStream> stream, std::uint32_t, void*)
 {
-    return boost::shared_ptr<Stowage::Exporter>(new KivExporter(stream));
+    return boost::make_shared<KivExporter>(stream);
 }
 
 boost::shared_ptr<Stowage::Importer>
 KivFormat::CreateImporter(boost::shared_ptr<Stowage::InputStream> stream, std::uint32_t, void*)
 {
-    return boost::shared_ptr<Stowage::Importer>(new KivImporter(stream));
+    return boost::make_shared<KivImporter>(stream);
 }
 
 bool KivFormat::CheckContent(boost::shared_ptr<Stowage::InputStream> stream)
