@@ -239,10 +239,11 @@ private:
     void RootInRuns(const Node& root, std::size_t maxRows)
     {
         const std::size_t children = root.children.size();
-        for (std::size_t run = 0; run < maxRows; ++run)
+        const std::size_t runs = std::min(maxRows, children);
+        for (std::size_t run = 0; run < runs; ++run)
         {
-            const std::int32_t first = root.children[run * children / maxRows];
-            const std::int32_t last = root.children[(run + 1) * children / maxRows - 1];
+            const std::int32_t first = root.children[run * children / runs];
+            const std::int32_t last = root.children[(run + 1) * children / runs - 1];
             const Node node = m_tree.GetNode(first);
             m_rowOf[first] = static_cast<float>(m_rows.size());
             if (first == last && node.children.empty())
