@@ -8,8 +8,8 @@
 #     --results F   also write the table and the targets to F (BUILD_DIR/bench-results.md)
 # Wall times come from bash's clock around each process; peak resident memory from one further
 # run of each under /usr/bin/time -v, which also warms the page cache before the timed runs.
-# Outputs of `convert` go to /dev/shm when it exists, so that the file's final fsync measures
-# memory, as `cat` reading a cached file does, not the disk.
+# Outputs of `convert` and `draw` go to /dev/shm when it exists, so that the file's final fsync
+# measures memory, as `cat` reading a cached file does, not the disk.
 # Exit status: 0 when every target is met, 1 when one is missed or a command fails, 2 on misuse.
 set -euo pipefail
 export LC_ALL=C
@@ -80,7 +80,8 @@ scratch=$(mktemp -d "$scratch_root/kiv-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
 # floor: the file read through the importer's 4096-byte stream buffer and nothing else.
-commands=(cat floor dump show convert via-model)
+# draw-png, draw-svg: kivhost draw at its default size, which the leaf count of these files caps.
+commands=(cat floor dump show convert via-model draw-png draw-svg)
 
 # Runs command $1 on file $2 (output file $3), standard output and error into files of the
 # scratch folder; any extra arguments go before the command (/usr/bin/time -v -o F).
@@ -94,6 +95,8 @@ run_command() {
     show) "$@" "$kivhost" show "$file" >/dev/null ;;
     convert) "$@" "$kivhost" convert "$file" "$out" >/dev/null ;;
     via-model) "$@" "$kivhost" convert --via-model "$file" "$out" >/dev/null ;;
+    draw-png) "$@" "$kivhost" draw "$file" -o "$out.png" >/dev/null ;;
+    draw-svg) "$@" "$kivhost" draw "$file" -o "$out.svg" >/dev/null ;;
     esac
 }
 
@@ -120,7 +123,7 @@ for entry in "${files[@]}"; do
             status[$key]="output differs"
             failures+=("$key: convert did not give back the file's bytes")
         fi
-        rm -f "$out"
+        rm -f "$out" "$out".*
     done
 done
 
@@ -137,7 +140,7 @@ for ((run = 1; run <= runs; run++)); do
             run_command "$command" "$file" "$out" 2>/dev/null || true
             end=$EPOCHREALTIME
             seconds[$key]+="$((${end/./} - ${start/./})) "
-            rm -f "$out"
+            rm -f "$out" "$out".*
         done
     done
 done
@@ -176,6 +179,8 @@ report() {
             cat) ;;
             floor) label="read through the stream buffer" ;;
             via-model) label="kivhost convert --via-model" ;;
+            draw-png) label="kivhost draw -o .png" ;;
+            draw-svg) label="kivhost draw -o .svg" ;;
             *) label="kivhost $label" ;;
             esac
             [ "${status[$key]}" = ok ] || time="${status[$key]}"
@@ -230,6 +235,18 @@ targets() {
             [ "${status[$key]}" = ok ] &&
                 rss_ratio=$(ratio "$(awk -v k="${rss[$key]}" 'BEGIN { print k * 1024 }')" "${size[$big]}")
             check "$big $label, peak RSS / file size" "$rss_ratio" "$rss_limit"
+        done
+    done
+    # A picture of a million leaves costs little more than its text drawing.
+    for big in r1m tr1m; do
+        for command in draw-png draw-svg; do
+            local key=$big:$command time_ratio=- rss_ratio=-
+            if [ "${status[$key]}" = ok ] && [ "${status[$big:show]}" = ok ]; then
+                time_ratio=$(ratio "${med[$key]}" "${med[$big:show]}")
+                rss_ratio=$(ratio "${rss[$key]}" "${rss[$big:show]}")
+            fi
+            check "$big $command, time / show's" "$time_ratio" 3
+            check "$big $command, peak RSS / show's" "$rss_ratio" 2
         done
     done
 }
