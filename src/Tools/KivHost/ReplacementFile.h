@@ -12,6 +12,7 @@ namespace KivHost
 // is destroyed, or when the program is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT meanwhile (one
 // ReplacementFile at a time). A target that exists but is no regular file (a terminal, /dev/null, a
 // pipe) is written directly instead: there is nothing to keep and nothing can be renamed over it.
+// A symbolic link stays a link: the file that it points to is replaced, or created.
 class ReplacementFile final
 {
 public:
