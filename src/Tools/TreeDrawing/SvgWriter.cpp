@@ -118,7 +118,8 @@ std::string SvgWriter::Render(const Layout& layout)
     }
     out += "<g font-family=\"";
     out += PangoTextMeasurer::kFontFamily;
-    out += "\" xml:space=\"preserve\">\n";
+    // Where that font is missing, a viewer's own sans-serif font is the nearest in width.
+    out += ", sans-serif\" xml:space=\"preserve\">\n";
     for (const Label& label : layout.labels)
     {
         out += "<text class=\"";
