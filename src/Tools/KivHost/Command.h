@@ -32,5 +32,6 @@ std::unique_ptr<Command> MakeDumpCommand();
 std::unique_ptr<Command> MakeShowCommand();
 std::unique_ptr<Command> MakeConvertCommand();
 std::unique_ptr<Command> MakeDrawCommand();
+std::unique_ptr<Command> MakeNormalizeCommand();
 
 } // namespace KivHost

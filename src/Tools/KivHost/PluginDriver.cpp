@@ -1,6 +1,7 @@
 #include "Tools/KivHost/PluginDriver.h"
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include <boost/make_shared.hpp>
@@ -17,6 +18,8 @@
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/ProgressBar.h"
 #include "Tools/KivHost/ReplacementFile.h"
+#include "Tools/NexusReader/NexusFileReader.h"
+#include "Tools/NexusReader/ReadError.h"
 
 namespace KivHost
 {
@@ -37,13 +40,53 @@ using KivImportExport::IKivDataObject;
     throw HostError(Bedrock::NarrowUtf8(exception.GetMessageText()));
 }
 
+// Whether kivhost's own reader takes the first tree of `file`: it stops there, so this costs
+// about one reading of the tree.
+bool ReadsAsRealWorldNexus(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return false;
+    try
+    {
+        NexusReader::NexusFileReader(in).Read({}, false);
+        return true;
+    }
+    catch (const NexusReader::ReadError&)
+    {
+        return false;
+    }
+}
+
 } // namespace
 
-PluginDriver::PluginDriver(Stowage::Format& format) : m_format(format) {}
+PluginDriver::PluginDriver(Stowage::Format& format, DocumentFactory createDocument)
+    : m_format(format), m_createDocument(createDocument)
+{
+}
 
 boost::shared_ptr<IKivDataObject> PluginDriver::Import(const std::string& file)
 {
-    return ImportAs(file, file, "Reading " + file);
+    try
+    {
+        return ImportAs(file, file, "Reading " + file);
+    }
+    catch (const HostError& e)
+    {
+        if (!ReadsAsRealWorldNexus(file))
+            throw;
+        throw HostError(std::string(e.what()) + " (kivhost normalize " + file + " OUT reads it)");
+    }
+}
+
+boost::shared_ptr<IKivDataObject> PluginDriver::CreateDocument() const
+{
+    if (!m_createDocument)
+        throw HostError("kivhost: the plug-in has no KivDataObjectFactory::Create");
+    const auto document = m_createDocument();
+    if (!document)
+        throw HostError("kivhost: the plug-in made no tree document");
+    return document;
 }
 
 boost::shared_ptr<IKivDataObject> PluginDriver::ImportAs(const std::string& path,

@@ -20,13 +20,20 @@ namespace KivHost
 class PluginDriver final
 {
 public:
-    // Keeps `format` by reference.
-    explicit PluginDriver(Stowage::Format& format);
+    using DocumentFactory = boost::shared_ptr<KivImportExport::IKivDataObject> (*)();
+
+    // Keeps `format` by reference; `createDocument` is the plug-in's document factory, where a
+    // command makes documents of its own.
+    explicit PluginDriver(Stowage::Format& format, DocumentFactory createDocument = nullptr);
 
     Stowage::Format& GetFormat() const { return m_format; }
 
-    // The tree document that the plug-in reads from `file`, with a record.
+    // The tree document that the plug-in reads from `file`, with a record. When the plug-in
+    // cannot read a file that kivhost normalize can, the line says so.
     boost::shared_ptr<KivImportExport::IKivDataObject> Import(const std::string& file);
+
+    // A new, empty tree document from the plug-in's factory.
+    boost::shared_ptr<KivImportExport::IKivDataObject> CreateDocument() const;
 
     // Whether Export reads its file back before the file takes the target's place.
     enum class ReadBack
@@ -68,6 +75,7 @@ private:
                 const std::string& file);
 
     Stowage::Format& m_format;
+    DocumentFactory m_createDocument;
 };
 
 } // namespace KivHost

@@ -46,6 +46,13 @@ std::unique_ptr<Stowage::Format> PluginLibrary::LoadFormat() const
     return format;
 }
 
+PluginLibrary::DocumentFactory PluginLibrary::GetDocumentFactory() const
+{
+    // A static member function is called as a plain function; the name is its mangled one.
+    return reinterpret_cast<DocumentFactory>(
+        dlsym(m_handle, "_ZN15KivImportExport20KivDataObjectFactory6CreateEv"));
+}
+
 void* PluginLibrary::Symbol(const char* name) const
 {
     dlerror();

@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+#include <boost/shared_ptr.hpp>
+
+#include "ImportExport/KivImportExport/IKivDataObject.h"
 #include "Stowage/Format.h"
 
 namespace KivHost
@@ -25,6 +28,12 @@ public:
     // The format of LoadFormat(0). Throws HostError when the library has no LoadFormat or it
     // gives no format.
     std::unique_ptr<Stowage::Format> LoadFormat() const;
+
+    using DocumentFactory = boost::shared_ptr<KivImportExport::IKivDataObject> (*)();
+
+    // The plug-in's exported KivDataObjectFactory::Create, which makes an empty tree document;
+    // null when the library has none (only commands that make documents need it).
+    DocumentFactory GetDocumentFactory() const;
 
     // The address of the exported symbol `name`; throws HostError naming it and dlerror() when
     // the library has none.

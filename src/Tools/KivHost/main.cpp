@@ -143,6 +143,7 @@ int main(int argc, char** argv)
         commands.push_back(KivHost::MakeShowCommand());
         commands.push_back(KivHost::MakeConvertCommand());
         commands.push_back(KivHost::MakeDrawCommand());
+        commands.push_back(KivHost::MakeNormalizeCommand());
         std::string pluginPath;
         const Parsed parsed = ParseCommandLine(argc, argv, commands, pluginPath);
         if (!parsed.command)
@@ -155,7 +156,7 @@ int main(int argc, char** argv)
         try
         {
             const auto format = library.LoadFormat();
-            KivHost::PluginDriver plugin(*format);
+            KivHost::PluginDriver plugin(*format, library.GetDocumentFactory());
             return parsed.command->Run(plugin);
         }
         catch (...)
