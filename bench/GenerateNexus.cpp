@@ -1,6 +1,6 @@
 // kiv-generate: writes a NEXUS tree file of N leaves for the benchmarks.
 //   kiv-generate LEAVES [--shape random|balanced|caterpillar] [--order numeric|textual]
-//                [--seed N] [--output FILE]
+//                [--dialect plugin|real-world] [--trees N] [--seed N] [--output FILE]
 // Without --output the file goes to standard output.
 
 #include <cstdint>
@@ -21,6 +21,8 @@ int main(int argc, char** argv)
     std::uint64_t seed = 1;
     KivBench::TreeShape shape = KivBench::TreeShape::kRandom;
     KivBench::LabelOrder order = KivBench::LabelOrder::kNumeric;
+    KivBench::Dialect dialect = KivBench::Dialect::kPlugin;
+    std::uint32_t trees = 1;
     std::string output;
     app.add_option("LEAVES", leaves, "Number of leaves")
         ->required()
@@ -40,6 +42,15 @@ int main(int argc, char** argv)
                 {"numeric", KivBench::LabelOrder::kNumeric},
                 {"textual", KivBench::LabelOrder::kTextual}},
             CLI::ignore_case));
+    app.add_option("--dialect", dialect,
+                   "plugin (the plug-in's written form) or real-world (lower case, a TAXA block, "
+                   "several TRANSLATE pairs a line, tree STATE_0 = [&U] ...) (plugin)")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, KivBench::Dialect>{{"plugin", KivBench::Dialect::kPlugin},
+                                                     {"real-world", KivBench::Dialect::kRealWorld}},
+            CLI::ignore_case));
+    app.add_option("--trees", trees, "Number of trees, each of LEAVES leaves (real-world only) (1)")
+        ->check(CLI::Range(std::uint32_t{1}, std::uint32_t{0xFFFFFFFE}));
     app.add_option("--seed", seed, "Seed of the random numbers (1)");
     app.add_option("-o,--output", output, "File to write instead of standard output");
     try
@@ -54,7 +65,8 @@ int main(int argc, char** argv)
 
     try
     {
-        std::string text = KivBench::NexusGenerator(leaves, shape, seed, order).Generate();
+        std::string text =
+            KivBench::NexusGenerator(leaves, shape, seed, order, dialect, trees).Generate();
         std::FILE* file = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
         if (!file)
         {

@@ -193,11 +193,13 @@ public:
                          "The tree to keep: its number, counted from 1 over all TREES blocks, "
                          "or its name (default: the first)")
             ->type_name("N|NAME")
-            ->check([](const std::string& value) {
-                return value.empty() || value.find_first_not_of('0') == std::string::npos
-                           ? std::string("trees are counted from 1, or named")
-                           : std::string();
-            });
+            ->check(
+                [](const std::string& value)
+                {
+                    return value.empty() || value.find_first_not_of('0') == std::string::npos
+                               ? std::string("trees are counted from 1, or named")
+                               : std::string();
+                });
         command->add_flag("--strict", m_strict,
                           "Fail, writing nothing, where a name would have to change");
         command->footer(std::string(kNameRule) +
@@ -214,8 +216,8 @@ public:
         {
             const NexusTree tree = ReadTree();
             kept = "kivhost: kept tree \"" + EscapeControls(tree.name) + "\" of " + m_in +
-                   " (tree " + std::to_string(tree.index) + " of " +
-                   std::to_string(tree.count) + ")";
+                   " (tree " + std::to_string(tree.index) + " of " + std::to_string(tree.count) +
+                   ")";
             MakeRecord(tree, *record, changes);
         }
         if (changes.count != 0 && m_strict)
@@ -251,10 +253,9 @@ private:
         }
         catch (const NexusReader::ReadError& e)
         {
-            const std::string where =
-                e.GetLine() == 0
-                    ? m_in
-                    : m_in + ":" + std::to_string(e.GetLine()) + ":" + std::to_string(e.GetColumn());
+            const std::string where = e.GetLine() == 0 ? m_in
+                                                       : m_in + ":" + std::to_string(e.GetLine()) +
+                                                             ":" + std::to_string(e.GetColumn());
             throw HostError("kivhost: " + where + ": " + MaskControls(e.GetMessage()));
         }
     }
@@ -278,7 +279,8 @@ private:
         // Open inner nodes; a node's parent is always on the stack when the node comes.
         std::vector<std::uint32_t> open;
         bool afterOpen = false;
-        const auto close = [&] {
+        const auto close = [&]
+        {
             const NexusNode& node = tree.nodes[open.back()];
             open.pop_back();
             newick += ')';

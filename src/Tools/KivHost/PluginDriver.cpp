@@ -40,8 +40,8 @@ using KivImportExport::IKivDataObject;
     throw HostError(Bedrock::NarrowUtf8(exception.GetMessageText()));
 }
 
-// Whether kivhost's own reader takes the first tree of `file`: it stops there, so this costs
-// about one reading of the tree.
+// Whether kivhost normalize reads `file`: its reader goes through the whole file, building only
+// the first tree, at a few times the cost of reading the file.
 bool ReadsAsRealWorldNexus(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -49,7 +49,7 @@ bool ReadsAsRealWorldNexus(const std::string& file)
         return false;
     try
     {
-        NexusReader::NexusFileReader(in).Read({}, false);
+        NexusReader::NexusFileReader(in).Read({});
         return true;
     }
     catch (const NexusReader::ReadError&)

@@ -292,38 +292,34 @@ const Token& NexusTokenizer::Next()
 
 bool NexusTokenizer::SkipStatement()
 {
-    // The next ";", "[" and "'" in the buffer, each found once per buffer and kept until passed,
-    // so that a long statement full of comments is scanned once.
-    const char* semicolon = nullptr;
-    const char* bracket = nullptr;
-    const char* quote = nullptr;
-    std::size_t bufferSeen = m_bufferOffset;
     for (;;)
     {
         if (m_pos == m_end && !Fill())
             return false;
-        if (bufferSeen != m_bufferOffset)
+        // The next ";", "[" and "'" of the buffer are each found once and kept until passed, so
+        // that statements full of comments, or many short ones, are scanned once.
+        if (m_foundIn != m_bufferOffset)
         {
-            bufferSeen = m_bufferOffset;
-            semicolon = bracket = quote = nullptr;
+            m_foundIn = m_bufferOffset;
+            m_semicolon = m_bracket = m_quote = nullptr;
         }
-        if (!semicolon || semicolon < m_pos)
-            semicolon = Find(m_pos, m_end, ';');
-        if (!bracket || bracket < m_pos)
-            bracket = Find(m_pos, m_end, '[');
-        if (!quote || quote < m_pos)
-            quote = Find(m_pos, m_end, '\'');
-        const char* stop = std::min({semicolon, bracket, quote});
+        if (!m_semicolon || m_semicolon < m_pos)
+            m_semicolon = Find(m_pos, m_end, ';');
+        if (!m_bracket || m_bracket < m_pos)
+            m_bracket = Find(m_pos, m_end, '[');
+        if (!m_quote || m_quote < m_pos)
+            m_quote = Find(m_pos, m_end, '\'');
+        const char* stop = std::min({m_semicolon, m_bracket, m_quote});
         CountLineBreaks(m_pos, stop);
         m_pos = stop;
         if (stop == m_end)
             continue;
-        if (stop == semicolon)
+        if (stop == m_semicolon)
         {
             ++m_pos;
             return true;
         }
-        if (stop == bracket)
+        if (stop == m_bracket)
             SkipComment();
         else
             ReadQuoted();

@@ -41,7 +41,7 @@ struct Token
 class NexusTokenizer final
 {
 public:
-    static constexpr std::size_t kBufferSize = 1 << 20;
+    static constexpr std::size_t kBufferSize = 1 << 16;
 
     explicit NexusTokenizer(std::istream& in, std::size_t bufferSize = kBufferSize);
 
@@ -78,6 +78,11 @@ private:
     // A CR ended the last buffer, so an LF that starts the next one belongs to it.
     bool m_pendingLineFeed = false;
     bool m_atEnd = false;
+    // What SkipStatement found ahead in the buffer that starts at offset m_foundIn.
+    std::size_t m_foundIn = static_cast<std::size_t>(-1);
+    const char* m_semicolon = nullptr;
+    const char* m_bracket = nullptr;
+    const char* m_quote = nullptr;
     std::string m_text;
     Token m_token;
 };
