@@ -17,8 +17,17 @@ std::string_view NameOrLabel(const Table& table, Table::const_iterator entry,
     return entry != table.end() && entry->first == label ? std::string_view(entry->second) : label;
 }
 
-// A leaf's label as a sort key: its first eight bytes as one number, so that most comparisons
-// read no text. Zero bytes pad a shorter label, so equal numbers leave the order to the texts.
+// A label's first eight bytes as one number, zero bytes padding a shorter one: most labels
+// differ there, so most comparisons read no text.
+std::uint64_t Prefix(std::string_view label)
+{
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < label.size() ? static_cast<unsigned char>(label[i]) : 0u);
+    return prefix;
+}
+
+// A leaf's label as a sort key. Equal numbers leave the order to the texts.
 struct LeafKey
 {
     std::uint64_t prefix;
@@ -36,10 +45,19 @@ struct LeafKey
 
 LeafKey MakeLeafKey(std::string_view label, std::int32_t leafIndex)
 {
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = prefix << 8 | (i < label.size() ? static_cast<unsigned char>(label[i]) : 0u);
-    return {prefix, label.data(), static_cast<std::uint32_t>(label.size()), leafIndex};
+    return {Prefix(label), label.data(), static_cast<std::uint32_t>(label.size()), leafIndex};
+}
+
+// The order of a table label against a leaf's key: below zero when the label comes first. The
+// leaf's text, which lies wherever the tree put it, is read only when the prefixes cannot tell:
+// equal prefixes of labels no longer than eight bytes differ only in their lengths.
+int Compare(std::uint64_t tablePrefix, std::string_view tableLabel, const LeafKey& key)
+{
+    if (tablePrefix != key.prefix)
+        return tablePrefix < key.prefix ? -1 : 1;
+    if (tableLabel.size() <= 8 && key.size <= 8)
+        return tableLabel.size() < key.size ? -1 : tableLabel.size() > key.size ? 1 : 0;
+    return tableLabel.compare(key.Label());
 }
 
 } // namespace
@@ -61,11 +79,17 @@ std::vector<std::string_view> LeafNames(const Plx::CTree& tree, const Table& tab
     // The table has the keys' order, so one forward walk finds every entry.
     std::vector<std::string_view> names(keys.size());
     auto entry = table.begin();
+    std::uint64_t entryPrefix = entry != table.end() ? Prefix(entry->first) : 0;
     for (const LeafKey& key : keys)
     {
-        while (entry != table.end() && std::string_view(entry->first) < key.Label())
-            ++entry;
-        names[key.leafIndex] = NameOrLabel(table, entry, key.Label());
+        int order = -1;
+        while (entry != table.end() && (order = Compare(entryPrefix, entry->first, key)) < 0)
+        {
+            if (++entry != table.end())
+                entryPrefix = Prefix(entry->first);
+        }
+        names[key.leafIndex] =
+            entry != table.end() && order == 0 ? std::string_view(entry->second) : key.Label();
     }
     return names;
 }

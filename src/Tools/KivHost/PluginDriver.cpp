@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
@@ -16,6 +17,7 @@
 #include "Stowage/FileStreams.h"
 #include "Tools/KivHost/ExportedRecord.h"
 #include "Tools/KivHost/HostError.h"
+#include "Tools/KivHost/LeaveAtExit.h"
 #include "Tools/KivHost/ProgressBar.h"
 #include "Tools/KivHost/ReplacementFile.h"
 #include "Tools/NexusReader/NexusFileReader.h"
@@ -167,6 +169,9 @@ void PluginDriver::Verify(IKivDataObject& document, const std::string& path,
     const std::string difference = written.FirstDifference(*readBack->GetData());
     if (!difference.empty())
         throw HostError(failed + difference);
+    // The file is proven and the job nearly done: the record read back is not freed entry by
+    // entry.
+    LeaveAtExit(std::move(readBack));
 }
 
 const Plx::KivData::TranslateTable& PluginDriver::StoreToModel(IKivDataObject& document,
