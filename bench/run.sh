@@ -56,20 +56,25 @@ fi
 [ "$e2e" = 1 ] || exit 0
 [ -x "$kivhost" ] || { echo "run.sh: $kivhost is missing" >&2; exit 2; }
 
-# The files: name, leaves, shape, order of the TRANSLATE labels. Numeric order (1, 2, ..., 10)
+# The files: name, leaves, shape, order of the TRANSLATE labels, and for files as tree programs
+# write them the dialect real-world and the number of trees (rw*: the same trees as r*; m10k:
+# 10,000 trees of 500 leaves, of which normalize keeps the first). Numeric order (1, 2, ..., 10)
 # is what programs write; textual order (1, 10, 100, ...) is the writer's own, so convert gives
 # back those files' bytes. Each is made again when the generator is newer.
 files=(r10k:10000:random:numeric
     r100k:100000:random:numeric r1m:1000000:random:numeric
     c100k:100000:caterpillar:numeric c1m:1000000:caterpillar:numeric
     tr100k:100000:random:textual tr1m:1000000:random:textual
-    tc100k:100000:caterpillar:textual tc1m:1000000:caterpillar:textual)
+    tc100k:100000:caterpillar:textual tc1m:1000000:caterpillar:textual
+    rw100k:100000:random:numeric:real-world:1 rw1m:1000000:random:numeric:real-world:1
+    m10k:500:random:numeric:real-world:10000)
 mkdir -p "$data"
 for entry in "${files[@]}"; do
-    IFS=: read -r name leaves shape order <<<"$entry"
+    IFS=: read -r name leaves shape order dialect trees <<<"$entry"
     file=$data/$name.nex
     if [ ! -s "$file" ] || [ "$generate" -nt "$file" ]; then
-        "$generate" "$leaves" --shape "$shape" --order "$order" --seed 1 --output "$file.tmp"
+        "$generate" "$leaves" --shape "$shape" --order "$order" --dialect "${dialect:-plugin}" \
+            --trees "${trees:-1}" --seed 1 --output "$file.tmp"
         mv "$file.tmp" "$file"
     fi
 done
@@ -82,6 +87,13 @@ trap 'rm -rf "$scratch"' EXIT
 # floor: the file read through the importer's 4096-byte stream buffer and nothing else.
 # draw-png, draw-svg: kivhost draw at its default size, which the leaf count of these files caps.
 commands=(cat floor dump show convert via-model draw-png draw-svg)
+# The plug-in reads none of the real-world files: only kivhost normalize runs on those.
+commands_of() {
+    case "$1" in
+    rw* | m10k) echo cat normalize ;;
+    *) echo "${commands[@]}" ;;
+    esac
+}
 
 # Runs command $1 on file $2 (output file $3), standard output and error into files of the
 # scratch folder; any extra arguments go before the command (/usr/bin/time -v -o F).
@@ -94,6 +106,7 @@ run_command() {
     dump) "$@" "$kivhost" dump "$file" >/dev/null ;;
     show) "$@" "$kivhost" show "$file" >/dev/null ;;
     convert) "$@" "$kivhost" convert "$file" "$out" >/dev/null ;;
+    normalize) "$@" "$kivhost" normalize "$file" "$out" >/dev/null ;;
     via-model) "$@" "$kivhost" convert --via-model "$file" "$out" >/dev/null ;;
     draw-png) "$@" "$kivhost" draw "$file" -o "$out.png" >/dev/null ;;
     draw-svg) "$@" "$kivhost" draw "$file" -o "$out.svg" >/dev/null ;;
@@ -105,9 +118,9 @@ failures=()
 
 # The warm-up run: peak memory, exit status, and the check of what convert wrote.
 for entry in "${files[@]}"; do
-    IFS=: read -r name leaves shape order <<<"$entry"
+    IFS=: read -r name leaves shape order dialect trees <<<"$entry"
     file=$data/$name.nex
-    for command in "${commands[@]}"; do
+    for command in $(commands_of "$name"); do
         key=$name:$command
         out=$scratch/$name.$command.nex
         if run_command "$command" "$file" "$out" /usr/bin/time -v -o "$scratch/time" \
@@ -130,9 +143,9 @@ done
 # The timed runs, interleaved so that a slow moment of the machine spreads over every command.
 for ((run = 1; run <= runs; run++)); do
     for entry in "${files[@]}"; do
-        IFS=: read -r name leaves shape order <<<"$entry"
+        IFS=: read -r name leaves shape order dialect trees <<<"$entry"
         file=$data/$name.nex
-        for command in "${commands[@]}"; do
+        for command in $(commands_of "$name"); do
             key=$name:$command
             [ "${status[$key]}" = ok ] || continue
             out=$scratch/$name.$command.nex
@@ -152,9 +165,9 @@ median() { # microsecond counts -> median in seconds
 }
 declare -A med size
 for entry in "${files[@]}"; do
-    IFS=: read -r name leaves shape order <<<"$entry"
+    IFS=: read -r name leaves shape order dialect trees <<<"$entry"
     size[$name]=$(stat -c %s "$data/$name.nex")
-    for command in "${commands[@]}"; do
+    for command in $(commands_of "$name"); do
         key=$name:$command
         med[$key]=$(median <<<"${seconds[$key]:-}")
     done
@@ -171,8 +184,8 @@ report() {
     echo "|---|---:|---|---:|---:|---:|---:|---:|---:|"
     local entry name leaves shape order command key small
     for entry in "${files[@]}"; do
-        IFS=: read -r name leaves shape order <<<"$entry"
-        for command in "${commands[@]}"; do
+        IFS=: read -r name leaves shape order dialect trees <<<"$entry"
+        for command in $(commands_of "$name"); do
             key=$name:$command
             local label=$command time="${med[$key]}" scale=-
             case "$command" in
@@ -237,6 +250,20 @@ targets() {
             check "$big $label, peak RSS / file size" "$rss_ratio" "$rss_limit"
         done
     done
+    # normalize reads its own dialect about as fast as the plug-in reads its form: against
+    # convert of the same tree, linear in the leaves, and a first tree of many kept for little
+    # more than reading the file.
+    local normalize_ratio=-
+    [ "${status[rw1m:normalize]}" = ok ] && [ "${status[r1m:convert]}" = ok ] &&
+        normalize_ratio=$(ratio "${med[rw1m:normalize]}" "${med[r1m:convert]}")
+    check "rw1m normalize, time / r1m convert's" "$normalize_ratio" 2
+    local ok_big=- ok_small=- ok_many=-
+    [ "${status[rw1m:normalize]}" = ok ] && ok_big=${med[rw1m:normalize]}
+    [ "${status[rw100k:normalize]}" = ok ] && ok_small=${med[rw100k:normalize]}
+    [ "${status[m10k:normalize]}" = ok ] && ok_many=${med[m10k:normalize]}
+    check "rw1m normalize, time / time at rw100k" "$(ratio "$ok_big" "$ok_small")" 11.5
+    check "m10k normalize (first of 10,000 trees), time / cat" \
+        "$(ratio "$ok_many" "${med[m10k:cat]}")" 5
     # A picture of a million leaves costs little more than its text drawing.
     for big in r1m tr1m; do
         for command in draw-png draw-svg; do
