@@ -28,7 +28,10 @@ public:
                      int sourceLine) = 0;
 };
 
-// Keeps, in order, every entry whose level is at most the context's own level.
+// Keeps, in order, every entry whose level is at most the context's own level. Not locked: a
+// context belongs to one operation at a time, so Log and GetEntries on the same context must not
+// run on two threads at once. Threads that import or export at once each use a context of their
+// own.
 class BEDROCK_EXPORT LogContext : public ILogContext
 {
 public:

@@ -27,6 +27,9 @@ public:
     StaticStringTable& operator=(const StaticStringTable&) = delete;
 };
 
+// GetString, and the registration and withdrawal of tables, may run on any threads at once: the
+// tables are locked for each call, so a call sees a table that a library withdraws on another
+// thread whole or not at all.
 class BEDROCK_EXPORT StringLoader
 {
 public:

@@ -14,6 +14,9 @@
 namespace Stowage
 {
 
+// One format serves all the host's threads: its factories, its content check and its queries may
+// run on several threads at once, each call with streams of its own. An importer, an exporter, a
+// stream and a document are used by one thread at a time.
 class STOWAGE_EXPORT Format
 {
 public:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ const wchar_t kSetupFailed[] = L"Error in setting up tree from Newick string!";
 
 boost::shared_ptr<Plx::KivData> MakeRecord(const std::string& newick, const Table& table)
 {
-    boost::shared_ptr<Plx::KivData> record(new Plx::KivData);
+    auto record = boost::make_shared<Plx::KivData>();
     record->SetNewick(newick);
     record->SetTranslateTable(table);
     return record;
@@ -375,7 +376,7 @@ TEST(KivDataObject, DocumentOfAnotherKindIsNoTreeDocument)
         OtherDocument() : Stowage::DataObject(L"OTHER") {}
     };
 
-    const boost::shared_ptr<Stowage::IDataObject> other(new OtherDocument);
+    const boost::shared_ptr<Stowage::IDataObject> other = boost::make_shared<OtherDocument>();
     EXPECT_FALSE(boost::dynamic_pointer_cast<IKivDataObject>(other));
 }
 

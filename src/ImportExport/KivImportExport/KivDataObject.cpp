@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include <boost/make_shared.hpp>
+
 #include "Bedrock/Exception.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
 
@@ -74,7 +76,7 @@ void KivDataObject::LoadFromModel(Plx::KivDataModel& model,
 
     // The record is filled before the document takes it, so a tree that cannot be written
     // leaves the document with the record it had. Text and table are moved in, not copied.
-    boost::shared_ptr<Plx::KivData> record(new Plx::KivData);
+    const auto record = boost::make_shared<Plx::KivData>();
     record->SetNewick(tree->WriteNewickTreeBlock(true, false));
     record->SetTranslateTable(std::move(table));
     m_data = record;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <istream>
 
+#include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
 
 #include "Bedrock/Exception.h"
@@ -36,7 +37,7 @@ boost::shared_ptr<Stowage::IDataObject> KivImporter::Import(boost::shared_ptr<St
                                                             Bedrock::IProgressMonitor& progress,
                                                             std::int32_t context)
 {
-    boost::shared_ptr<IKivDataObject> document(new KivDataObject);
+    const boost::shared_ptr<IKivDataObject> document = boost::make_shared<KivDataObject>();
     if (!GetStream())
         return {};
     // A stream that the buffer refuses is the host's failure, not a read of ours: it passes
@@ -47,7 +48,7 @@ boost::shared_ptr<Stowage::IDataObject> KivImporter::Import(boost::shared_ptr<St
     // Only the reading is guarded, so the report always names a failure of the file's content.
     try
     {
-        boost::shared_ptr<Plx::KivData> record(new Plx::KivData);
+        const auto record = boost::make_shared<Plx::KivData>();
         NexusTreeReader reader(in);
         record->Accept(reader);
         document->SetData(record);
