@@ -158,7 +158,10 @@ private:
             ++(node.children.empty() ? m_leavesAt : m_innerAt)[depth];
         }
         const double farthest = count == 0 ? 0 : *std::max_element(m_units.begin(), m_units.end());
-        m_lengths = !m_options.cladogram && anyLength && farthest > 0 && std::isfinite(farthest);
+        // A longest path so short (1e-320) that a page's width divided by it overflows would
+        // give an infinite scale and NaN positions: such a tree is drawn by depth too.
+        m_lengths = !m_options.cladogram && anyLength && farthest > 0 && std::isfinite(farthest) &&
+                    std::isfinite(TreeLayouter::kMaxSide / farthest);
         if (!m_lengths)
             for (std::size_t i = 0; i < count; ++i)
                 m_units[i] = m_depth[i];

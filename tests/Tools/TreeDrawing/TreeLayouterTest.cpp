@@ -86,6 +86,9 @@ TEST(TreeLayouter, PlacesLeavesByDepthWithoutLengthsOrAsACladogram)
         {"no lengths", "((A,B),C);", false},
         {"lengths, drawn as a cladogram", "((A:1,B:3):1,C:2);", true},
         {"only zero lengths", "((A:0,B:0):0,C:0);", false},
+        {"lengths too short to scale to a page", "((A:1e-320,B:1e-320):1e-320,C:1e-320);", false},
+        {"lengths that add up past the largest double", "((A:1e308,B:1e308):1e308,C:1e308);",
+         false},
     };
     for (const DepthCase& c : cases)
     {
