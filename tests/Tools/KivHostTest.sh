@@ -395,6 +395,16 @@ test_convert_failures() {
 '
     expect_files "OUT a folder" saved kept.nex
 
+    # Links that lead round in a loop name no file to replace: both stay links.
+    ln -s loop-b.nex saved/loop-a.nex
+    ln -s loop-a.nex saved/loop-b.nex
+    run convert trees/primates.nex saved/loop-a.nex
+    expect "OUT a loop of links" 1 '' 'kivhost: cannot write saved/loop-a.nex: Too many levels of symbolic links
+'
+    [ -L saved/loop-a.nex ] || fail "OUT a loop of links: the link was replaced"
+    expect_files "OUT a loop of links" saved kept.nex loop-a.nex loop-b.nex
+    rm saved/loop-a.nex saved/loop-b.nex
+
     # A write that fails is the plug-in's report, naming OUT.
     if [ -w /dev/full ]; then
         run convert trees/primates.nex /dev/full

@@ -141,6 +141,11 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
         // A link to a file that does not exist yet creates that file.
         m_finalPath = LinkedFile(m_target, target);
     }
+    else
+    {
+        // A loop of links, say: renaming over the target would replace the link by a file.
+        Fail(m_target, errno);
+    }
     const std::string pattern = FolderOf(m_finalPath) + "/." + NameOf(m_finalPath) + ".XXXXXX";
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back('\0');
