@@ -1,5 +1,6 @@
 #include "Tools/NexusReader/NexusFileReader.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "Tools/NexusReader/ReadError.h"
@@ -186,7 +187,7 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
         else if (m_blockName == "TAXA" && !m_done)
             ReadTaxaBlock(begin);
         else
-            SkipBlock(begin);
+            SkipBlock();
         if (m_done && !m_countAll)
             return std::move(m_tree);
     }
@@ -230,7 +231,7 @@ bool NexusFileReader::ReadEnd(const Token& command)
     return true;
 }
 
-void NexusFileReader::SkipBlock(const Token&)
+void NexusFileReader::SkipBlock()
 {
     for (;;)
     {
@@ -459,7 +460,10 @@ void NexusFileReader::SetLeafLabel(NexusNode& node, const Token& token)
     }
     if (!token.quoted && !m_taxa.empty() && IsDigits(token.text))
     {
-        const std::size_t number = NumberOf(token.text, m_taxa.size());
+        // Leading zeros are tolerated in a taxon number (007), not in a TRANSLATE label.
+        const std::string_view digits =
+            token.text.substr(std::min(token.text.find_first_not_of('0'), token.text.size() - 1));
+        const std::size_t number = NumberOf(digits, m_taxa.size());
         if (number == 0 || number > m_taxa.size())
             Fail(token, "a taxon number from 1 to " + std::to_string(m_taxa.size()) +
                             (m_hasTranslate ? " or a TRANSLATE label" : ""));

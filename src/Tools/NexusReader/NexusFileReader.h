@@ -53,7 +53,7 @@ private:
 
     void ReadTaxaBlock(const Token& begin);
     void ReadTreesBlock(const Token& begin);
-    void SkipBlock(const Token& begin);
+    void SkipBlock();
     bool ReadEnd(const Token& command);
     void ReadTaxLabels();
     void ReadTranslate();

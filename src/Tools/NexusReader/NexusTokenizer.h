@@ -13,7 +13,7 @@ namespace NexusReader
 enum class TokenKind
 {
     Word,        // a run of word characters, or a quoted word with its quotes taken off
-    Punctuation, // one of ( ) , ; : =
+    Punctuation, // one of ( ) , ; : =, or a "]" outside any comment
     End          // the end of the input
 };
 
@@ -41,6 +41,8 @@ struct Token
 class NexusTokenizer final
 {
 public:
+    // Small enough to stay in the processor's cache: the read's copy out of the page cache then
+    // costs little more than cat does, where a megabyte-sized buffer costs four times that.
     static constexpr std::size_t kBufferSize = 1 << 16;
 
     explicit NexusTokenizer(std::istream& in, std::size_t bufferSize = kBufferSize);

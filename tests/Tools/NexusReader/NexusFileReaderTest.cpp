@@ -114,6 +114,8 @@ const DialectCase kDialectCases[] = {
      "(X,(Y y,Z))"},
     {"names directly, no TAXA and no TRANSLATE", "#NEXUS\nBEGIN TREES; TREE t = (1,(2,3)); END;",
      "t", "(1,(2,3))"},
+    {"TAXA numbers with leading zeros",
+     "#NEXUS\nBEGIN TAXA; TAXLABELS X Y; END;\nBEGIN TREES; TREE t = (01,002); END;", "t", "(X,Y)"},
     {"TAXA names directly beside numbers",
      "#NEXUS\nBEGIN TAXA; TAXLABELS X Y; END;\nBEGIN TREES; TREE t = (X,2); END;", "t", "(X,Y)"},
     {"TRANSLATE to quoted names, label missing from it kept as written",
