@@ -1,6 +1,7 @@
 // kivhost normalize IN OUT [--tree N|NAME] [--strict]: one tree of any NEXUS file, written by the
 // plug-in in its own form.
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -82,6 +83,12 @@ bool LowerKeyword(std::string& text, std::string_view keyword)
 // command. False when the name is already such a name.
 bool FitLeafName(std::string_view name, std::string& fitted)
 {
+    // Most names hold none of it: every keyword holds an E.
+    if (name.find_first_of("' \t\n\r\v\f,;[(E") == std::string_view::npos)
+    {
+        fitted.assign(name);
+        return false;
+    }
     fitted.clear();
     fitted.reserve(name.size());
     bool changed = false;
@@ -113,6 +120,12 @@ bool FitLeafName(std::string_view name, std::string& fitted)
     for (const std::string_view keyword : {"TRANSLATE", "TREE", "END"})
         changed = LowerKeyword(fitted, keyword) || changed;
     return changed;
+}
+
+void AppendNumber(std::string& out, std::size_t number)
+{
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
 // Whether the host's Newick parser reads `label` unquoted: no blank, punctuation or NUL.
@@ -313,7 +326,7 @@ private:
             if (FitLeafName(name, fitted))
                 changes.Note(name, fitted);
             names.push_back(fitted);
-            newick += std::to_string(names.size());
+            AppendNumber(newick, names.size());
             if (node.lengthSize != 0)
                 (newick += ':') += tree.GetLength(node);
         }

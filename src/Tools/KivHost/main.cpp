@@ -87,7 +87,8 @@ Parsed ParseCommandLine(int argc, char** argv,
                "  kivhost dump tree.nex > record.txt\n"
                "  kivhost check *.nex\n"
                "  kivhost convert --via-model in.nex out.nex\n"
-               "  kivhost draw examples/mammals.nex -o mammals.png\n\n"
+               "  kivhost draw examples/mammals.nex -o mammals.png\n"
+               "  kivhost normalize mcmc.trees tree.nex --tree 2\n\n"
                "Exit status: 0 done, 1 the job failed (one line on standard error), 2 wrong "
                "usage.\n");
     app.require_subcommand(1);
