@@ -644,6 +644,18 @@ test_unreadable() {
     run dump trees/open.nex
     expect "open block" 1 '' 'Failed to import trees/open.nex: The TREES block is not closed by an END line.
 '
+
+    # A pipe (as bash's <(...) gives) is read once: its report comes without a second look.
+    mkfifo trees/pipe.nex
+    for command in dump show; do
+        cat trees/open.nex >trees/pipe.nex &
+        timeout 10 "$kivhost" $command trees/pipe.nex >run.out 2>run.err </dev/null
+        status=$?
+        expect "$command pipe" 1 '' 'Failed to import trees/pipe.nex: The TREES block is not closed by an END line.
+'
+        kill %1 2>/dev/null
+        wait
+    done
 }
 
 test_plugin() {

@@ -7,6 +7,7 @@
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
+#include <sys/stat.h>
 
 #include "Bedrock/Exception.h"
 #include "Bedrock/LogContext.h"
@@ -43,9 +44,13 @@ using KivImportExport::IKivDataObject;
 }
 
 // Whether kivhost normalize reads `file`: its reader goes through the whole file, building only
-// the first tree, at a few times the cost of reading the file.
+// the first tree, at a few times the cost of reading the file. Only a regular file can be read
+// again: a pipe is empty by now, and opening it again waits for a writer that never comes.
 bool ReadsAsRealWorldNexus(const std::string& file)
 {
+    struct stat info;
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
     std::ifstream in(file, std::ios::binary);
     if (!in)
         return false;
