@@ -71,6 +71,24 @@ TEST_F(StreamBufferTest, ReadsEveryByteInOrderAndReportsProgressEachBuffer)
     EXPECT_TRUE(m_log.GetEntries().empty());
 }
 
+// A reader may size its buffers by what the stream's size says is left; only a hint.
+TEST_F(StreamBufferTest, TellsWhatTheStreamsSizeLeavesOnceTheBufferIsUsed)
+{
+    const std::string content = Pattern(10000);
+    auto stream = boost::make_shared<Stowage::MemoryInputStream>(content);
+    Ferry::InputStreamBuffer buffer(stream, m_log, m_progress, 0, kBufferSize);
+    std::istream in(&buffer);
+    EXPECT_EQ(buffer.in_avail(), 10000);
+    std::string got(kBufferSize, '\0');
+    in.read(got.data(), kBufferSize);
+    EXPECT_EQ(buffer.in_avail(), 10000 - kBufferSize);
+    in.get();
+    EXPECT_EQ(buffer.in_avail(), kBufferSize - 1);
+    got.resize(10000);
+    in.read(got.data(), 10000);
+    EXPECT_EQ(buffer.in_avail(), 0);
+}
+
 TEST_F(StreamBufferTest, ShortReadsOfTheStreamStillGiveEveryByte)
 {
     const std::string content = Pattern(9000);

@@ -26,6 +26,10 @@ namespace
 // character would cost more than the scanning itself.
 constexpr std::size_t kChunkSize = 64 * 1024;
 
+// The most that a stream's word on what is left may make room for at once; beyond it the
+// collected text grows by doubling, so a stream that claims too much costs nothing.
+constexpr std::streamsize kLargestHint = std::streamsize{1} << 30;
+
 // The white space that separates words and may follow END.
 bool IsSpace(char c)
 {
@@ -283,7 +287,8 @@ bool NexusTreeReader::ReadLine(std::string& spill, std::string_view& line)
             if (spill.size() - start > kChunkSize && spill.capacity() - spill.size() < length)
             {
                 std::streambuf* const source = m_input.rdbuf();
-                const std::streamsize left = source ? source->in_avail() : 0;
+                const std::streamsize left =
+                    source ? std::min(source->in_avail(), kLargestHint) : 0;
                 const std::size_t wanted =
                     spill.size() + static_cast<std::size_t>(m_end - m_next) +
                     static_cast<std::size_t>(std::max<std::streamsize>(left, 0));
