@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -35,6 +36,7 @@
 #include "Plx/KivData.h"
 #include "Plx/KivDataModel.h"
 #include "Stowage/MemoryStreams.h"
+#include "Tools/NexusReader/NexusFileReader.h"
 
 namespace
 {
@@ -271,6 +273,46 @@ void BM_ReadTreesBlock(benchmark::State& state)
     SetBytes(state, sample);
 }
 
+// Serves a text that it does not own, so that each run reads the same bytes without a copy.
+class TextBuffer final : public std::streambuf
+{
+public:
+    explicit TextBuffer(const std::string& text)
+    {
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
+// kivhost's reader of real-world files on the same tree written as tree programs write it (a
+// TAXA block, four TRANSLATE pairs a line, lower case): its bytes differ from the sample's, so
+// x_read compares with reading a file of about the same size.
+void BM_ReadRealWorldTree(benchmark::State& state)
+{
+    static std::map<std::pair<std::int64_t, std::int64_t>, std::string> texts;
+    std::string& text = texts[{state.range(0), state.range(1)}];
+    if (text.empty())
+        text =
+            KivBench::NexusGenerator(static_cast<std::uint32_t>(state.range(0)),
+                                     static_cast<KivBench::TreeShape>(state.range(1)), kSeed,
+                                     KivBench::LabelOrder::kNumeric, KivBench::Dialect::kRealWorld)
+                .Generate();
+    for (auto _ : state)
+    {
+        TextBuffer buffer(text);
+        std::istream in(&buffer);
+        const NexusReader::NexusTree tree = NexusReader::NexusFileReader(in).Read({});
+        benchmark::DoNotOptimize(tree.nodes.data());
+        if (tree.leafCount != static_cast<std::size_t>(state.range(0)))
+        {
+            state.SkipWithError("the reader gives another number of leaves");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+
 void BM_WriteTreesBlock(benchmark::State& state)
 {
     const Sample& sample = GetSample(state);
@@ -471,6 +513,7 @@ BENCHMARK(BM_CountLineBreaks)->Apply(Sizes);
 BENCHMARK(BM_CountLineBreaksByCharacter)->Apply(Sizes);
 BENCHMARK(BM_BuildTable)->Apply(Sizes);
 BENCHMARK(BM_ReadTreesBlock)->Apply(Sizes);
+BENCHMARK(BM_ReadRealWorldTree)->Apply(Sizes);
 BENCHMARK(BM_Import)->Apply(Sizes);
 BENCHMARK(BM_WriteTreesBlock)->Apply(Sizes);
 BENCHMARK(BM_Export)->Apply(Sizes);

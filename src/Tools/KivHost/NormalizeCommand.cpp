@@ -307,8 +307,13 @@ private:
             if (node.lengthSize != 0)
                 (newick += ':') += tree.GetLength(node);
         };
+        // Leaf names lie in the order of the file's table, not of the tree: fetched ahead, the
+        // cache misses overlap.
+        constexpr std::size_t kAhead = 16;
         for (std::uint32_t i = 0; i < tree.nodes.size(); ++i)
         {
+            if (i + kAhead < tree.nodes.size())
+                __builtin_prefetch(tree.text.data() + tree.nodes[i + kAhead].labelOffset);
             const NexusNode& node = tree.nodes[i];
             while (!open.empty() && open.back() != node.parent)
                 close();

@@ -446,12 +446,43 @@ void NexusFileReader::ReadTreeStatement(const Token& command)
         IndexTranslate();
         m_tree.nodes.reserve(2 * m_translate.size() + 1);
     }
+    m_deferred.clear();
     ReadNewick();
+    ResolveLeaves();
     m_done = true;
+}
+
+void NexusFileReader::ResolveLeaves()
+{
+    // The leaves of a large tree name the table's entries in no order, so each one is a miss of
+    // the cache; in a loop of its own, fetched ahead, the misses overlap instead of stalling the
+    // parse one after the other.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t k = 0; k < m_deferred.size(); ++k)
+    {
+        if (k + kAhead < m_deferred.size())
+            __builtin_prefetch(&m_translate[m_deferred[k + kAhead].entry]);
+        const TranslateEntry& entry = m_translate[m_deferred[k].entry];
+        NexusNode& node = m_tree.nodes[m_deferred[k].node];
+        node.labelOffset = entry.name.offset;
+        node.labelSize = Size32(entry.name.size);
+    }
+    m_deferred = {};
 }
 
 void NexusFileReader::SetLeafLabel(NexusNode& node, const Token& token)
 {
+    if (m_translateInOrder)
+    {
+        // Entry N is the label N: its name is fetched once the tree is read (ResolveLeaves).
+        const std::size_t number = NumberOf(token.text);
+        if (number != 0 && number <= m_translate.size())
+        {
+            m_deferred.push_back({static_cast<std::uint32_t>(&node - m_tree.nodes.data()),
+                                  static_cast<std::uint32_t>(number - 1)});
+            return;
+        }
+    }
     if (const TranslateEntry* entry = m_hasTranslate ? FindTranslate(token.text) : nullptr)
     {
         node.labelOffset = entry->name.offset;

@@ -61,6 +61,7 @@ private:
     void ReadNewick();
     void ReadBranchLength(NexusNode& node);
     void SetLeafLabel(NexusNode& node, const Token& token);
+    void ResolveLeaves();
     void IndexTranslate();
     const TranslateEntry* FindTranslate(std::string_view label) const;
     void SkipStatement(const char* what);
@@ -91,6 +92,15 @@ private:
     std::string m_translateText;
     std::vector<TranslateEntry> m_translate;
     std::vector<std::uint32_t> m_translateSlots;
+
+    // Leaves whose names are still to be fetched from the table: node and entry.
+    struct DeferredLeaf
+    {
+        std::uint32_t node;
+        std::uint32_t entry;
+    };
+
+    std::vector<DeferredLeaf> m_deferred;
 
     NexusTree m_tree;
     std::vector<std::uint32_t> m_open;
