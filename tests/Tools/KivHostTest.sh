@@ -645,6 +645,26 @@ test_unreadable() {
     expect "open block" 1 '' 'Failed to import trees/open.nex: The TREES block is not closed by an END line.
 '
 
+    # A file name with a line break and an escape in it still gives one line, the controls
+    # spelled out, on every road to standard error.
+    named=$'trees/line\nbreak\e[31m.nex'
+    cp trees/no-trees.nex "$named"
+    run dump "$named"
+    expect "controls in IN" 1 '' 'Failed to import trees/line\nbreak\x1b[31m.nex: Failed to find a TREES block in the file.
+'
+    run convert trees/primates.nex "nowhere/$named"
+    expect "controls in OUT" 1 '' 'kivhost: cannot write nowhere/trees/line\nbreak\x1b[31m.nex: No such file or directory
+'
+    run check "$named.missing"
+    expect "controls in check" 1 '' 'kivhost: cannot open trees/line\nbreak\x1b[31m.nex.missing: No such file or directory
+'
+    run show trees/primates.nex "$named"
+    expect "controls in an argument" 2 '' 'kivhost: The following argument was not expected: trees/line\nbreak\x1b[31m.nex (see kivhost --help)
+'
+    run "$named"
+    expect "controls in the command" 2 '' 'kivhost: unknown command trees/line\nbreak\x1b[31m.nex (see kivhost --help)
+'
+
     # A pipe (as bash's <(...) gives) is read once: its report comes without a second look.
     mkfifo trees/pipe.nex
     for command in dump show; do

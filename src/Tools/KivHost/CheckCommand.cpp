@@ -12,6 +12,7 @@
 #include "Tools/KivHost/Command.h"
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/StandardOutput.h"
+#include "Tools/KivHost/TerminalText.h"
 
 namespace KivHost
 {
@@ -41,7 +42,7 @@ public:
             if (!stream->IsOpen())
             {
                 out.Flush();
-                std::fprintf(stderr, "kivhost: cannot open %s: %s\n", file.c_str(),
+                std::fprintf(stderr, "kivhost: cannot open %s: %s\n", EscapeControls(file).c_str(),
                              std::strerror(stream->GetError()));
                 allNexus = false;
                 continue;

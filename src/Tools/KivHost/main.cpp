@@ -19,6 +19,7 @@
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/PluginLibrary.h"
+#include "Tools/KivHost/TerminalText.h"
 
 namespace
 {
@@ -27,6 +28,13 @@ using KivHost::Command;
 
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
+
+// A report is one line whatever names it carries: a line break or an escape in a file name is
+// spelled out (\n, \x1b), as the terminal would otherwise act on it.
+void ReportLine(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", KivHost::EscapeControls(line).c_str());
+}
 
 // The one line for the exception in flight. Called while the plug-in is still loaded, since an
 // exception that it raised may need its code.
@@ -58,7 +66,7 @@ int ReportFailure()
         line = "kivhost: unexpected failure";
     }
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", line.c_str());
+    ReportLine(line);
     return kFailed;
 }
 
@@ -115,10 +123,9 @@ Parsed ParseCommandLine(int argc, char** argv,
         // A mistyped command is left over as an argument of its own.
         const std::vector<std::string> extra = app.remaining();
         if (app.get_subcommands().empty() && !extra.empty() && extra.front()[0] != '-')
-            std::fprintf(stderr, "kivhost: unknown command %s (see kivhost --help)\n",
-                         extra.front().c_str());
+            ReportLine("kivhost: unknown command " + extra.front() + " (see kivhost --help)");
         else
-            std::fprintf(stderr, "kivhost: %s (see kivhost --help)\n", e.what());
+            ReportLine(std::string("kivhost: ") + e.what() + " (see kivhost --help)");
         return {nullptr, kWrongUsage};
     }
     for (std::size_t i = 0; i < commands.size(); ++i)
