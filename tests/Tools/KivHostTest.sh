@@ -357,6 +357,14 @@ test_convert() {
     expect "in place" 0 '' ''
     cmp -s trees/primates.nex same.nex || fail "in place: differs"
 
+    # The longest name that a folder holds, 255 bytes, is as good as any.
+    mkdir long
+    long_name=$(printf 'n%.0s' $(seq 251)).nex
+    run convert trees/primates.nex "long/$long_name"
+    expect "longest name" 0 '' ''
+    cmp -s trees/primates.nex "long/$long_name" || fail "longest name: differs"
+    expect_files "longest name" long "$long_name"
+
     # A device or a pipe is written directly: there is nothing to keep and nothing to rename
     # over, and /dev/null stays what it is.
     run convert trees/primates.nex /dev/null

@@ -146,7 +146,11 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
         // A loop of links, say: renaming over the target would replace the link by a file.
         Fail(m_target, errno);
     }
-    const std::string pattern = FolderOf(m_finalPath) + "/." + NameOf(m_finalPath) + ".XXXXXX";
+    // The target's name is cut to leave room for the dot before it and the suffix after it: a
+    // target named with all of NAME_MAX bytes would otherwise have no temporary file.
+    const std::string suffix = ".XXXXXX";
+    const std::string name = NameOf(m_finalPath).substr(0, NAME_MAX - 1 - suffix.size());
+    const std::string pattern = FolderOf(m_finalPath) + "/." + name + suffix;
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back('\0');
     const int fd = ::mkstemp(path.data());
