@@ -1,6 +1,7 @@
 // kivhost: the command-line host of the NEXUS dendrogram plug-in. It loads the plug-in with
 // dlopen and drives it through the format, importer, exporter and document interfaces only.
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <CLI/CLI.hpp>
 #if defined(KIV_HOST_MIMALLOC)
 #include <mimalloc.h>
+#include <sys/stat.h>
 #endif
 
 #include "Bedrock/Exception.h"
@@ -134,15 +136,40 @@ Parsed ParseCommandLine(int argc, char** argv,
     return {nullptr, kWrongUsage};
 }
 
+#if defined(KIV_HOST_MIMALLOC)
+// 2 MiB pages where the system has them, and for a large input one reserve of them that every
+// block of the run comes from: a record of a million entries then costs a few hundred page
+// faults instead of tens of thousands. mimalloc takes both only before it sets its first memory
+// up, which the libraries' constructors already use, so this runs from .preinit_array, ahead of
+// them and of the C library's own set-up: only system calls here. The reserve is address space;
+// its pages are cleared only when used. Eight times the largest file named is more than any
+// command's peak (--via-model holds under 6.5 times the file), and a file too small to matter
+// gets none, so that a small run keeps small pages.
+void ChooseAllocatorOptions(int argc, char** argv, char** /*environment*/)
+{
+    mi_option_enable(mi_option_large_os_pages);
+    constexpr long long kSmallestReserved = 4LL << 20;
+    constexpr long long kLargestReserve = 64LL << 30;
+    long long largest = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        struct stat status;
+        if (::stat(argv[i], &status) == 0 && S_ISREG(status.st_mode) && status.st_size > largest)
+            largest = status.st_size;
+    }
+    if (largest >= kSmallestReserved)
+        mi_option_set(mi_option_reserve_os_memory,
+                      static_cast<long>(std::min(8 * largest, kLargestReserve) >> 10));
+}
+
+[[gnu::section(".preinit_array"),
+  gnu::used]] void (*const kChooseAllocatorOptions)(int, char**, char**) = ChooseAllocatorOptions;
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-#if defined(KIV_HOST_MIMALLOC)
-    // 2 MiB pages where the system has them: a large record then costs a few hundred page
-    // faults instead of tens of thousands.
-    mi_option_enable(mi_option_large_os_pages);
-#endif
     try
     {
         std::vector<std::unique_ptr<KivHost::Command>> commands;
