@@ -469,6 +469,24 @@ test_full_disk() {
     run_on_full_disk "$size"
     expect "a disk that takes the whole file" 0 '' ''
     cmp -s whole.nex saved/kept.nex || fail "a disk that takes the whole file: OUT differs"
+
+    # The limit as a user sets it, SIGXFSZ not ignored: for convert, normalize and draw, a write
+    # past the limit is the same failure, not the end of kivhost with its temporary file left.
+    cp kept-copy saved/kept.nex
+    cp kept-copy saved/kept.png
+    make_real_world
+    while IFS='|' read -r what report; do
+        # shellcheck disable=SC2086 # the words of the command
+        prlimit --fsize=100 "$kivhost" $what >run.out 2>run.err </dev/null
+        status=$?
+        expect_error "$what, SIGXFSZ not ignored" 1 "$report"
+        cmp -s kept-copy "saved/kept.${what##*.}" || fail "$what, SIGXFSZ not ignored: OUT changed"
+        expect_files "$what, SIGXFSZ not ignored" saved kept.nex kept.png
+    done <<CASES
+convert trees/large.nex saved/kept.nex|Failed to export saved/kept.nex: Failed to write the file.
+normalize trees/mcmc.nex saved/kept.nex|Failed to export saved/kept.nex: Failed to write the file.
+draw trees/large.nex -o saved/kept.png|kivhost: cannot write saved/kept.png:
+CASES
 }
 
 # nexus_with ENTRY...: a file whose TRANSLATE lists the entries (label and name), with a tree of

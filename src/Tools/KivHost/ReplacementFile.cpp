@@ -66,6 +66,9 @@ char g_temporaryPath[PATH_MAX + 1];
 volatile std::sig_atomic_t g_haveTemporary = 0;
 const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 struct sigaction g_previous[sizeof kCleanupSignals / sizeof kCleanupSignals[0]];
+// A write past the file size limit (RLIMIT_FSIZE) raises SIGXFSZ, which would end the program
+// without a report; ignored, the write fails with EFBIG and is reported as any failed write.
+struct sigaction g_previousFileSize;
 
 extern "C" void RemoveTemporaryAndDie(int signal)
 {
@@ -90,6 +93,10 @@ void GuardTemporary(const std::string& path)
         if (::sigaction(kCleanupSignals[i], nullptr, &g_previous[i]) == 0 &&
             g_previous[i].sa_handler != SIG_IGN)
             ::sigaction(kCleanupSignals[i], &action, nullptr);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &g_previousFileSize);
 }
 
 void ReleaseTemporary()
@@ -98,6 +105,7 @@ void ReleaseTemporary()
         return;
     for (std::size_t i = 0; i < sizeof kCleanupSignals / sizeof kCleanupSignals[0]; ++i)
         ::sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
+    ::sigaction(SIGXFSZ, &g_previousFileSize, nullptr);
     g_haveTemporary = 0;
 }
 
