@@ -554,7 +554,8 @@ test_interrupted() {
     caterpillar 1000000 >trees/deep.nex
     "$kivhost" convert --via-model trees/deep.nex converted.nex || fail "reference conversion"
     local signal caught
-    for signal in TERM HUP; do
+    # Besides the usual ones: SIGALRM from timeout -s ALRM, SIGXCPU from a CPU time limit.
+    for signal in TERM HUP PIPE ALRM USR1 USR2 XCPU; do
         caught=
         for _ in 1 2 3; do
             "$kivhost" convert --via-model trees/deep.nex saved/kept.nex >/dev/null 2>run.err &

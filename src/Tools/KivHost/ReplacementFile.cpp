@@ -64,7 +64,10 @@ std::string LinkedFile(const std::string& target, std::string link)
 // only call async-signal-safe functions: it removes the file and dies of the signal as before.
 char g_temporaryPath[PATH_MAX + 1];
 volatile std::sig_atomic_t g_haveTemporary = 0;
-const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal that ends the program by default and can be caught: besides the usual ones, a
+// broken pipe, timeout -s ALRM, kill -USR1 and a CPU time limit (SIGXCPU) end it as well.
+const int kCleanupSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                               SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU};
 struct sigaction g_previous[sizeof kCleanupSignals / sizeof kCleanupSignals[0]];
 // A write past the file size limit (RLIMIT_FSIZE) raises SIGXFSZ, which would end the program
 // without a report; ignored, the write fails with EFBIG and is reported as any failed write.

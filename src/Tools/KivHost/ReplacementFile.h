@@ -9,12 +9,12 @@ namespace KivHost
 // Makes a temporary file in the target's folder, so that Commit can rename it over the target
 // in one step: a reader of the target sees either the old file or the new one, never part of
 // one. Until Commit, the target is untouched, and the temporary file is removed when the object
-// is destroyed, or when the program is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT meanwhile (one
-// ReplacementFile at a time). Meanwhile SIGXFSZ is ignored, so that a write past the file size
-// limit fails as a write to a full disk does. A target that exists but is no regular file (a
-// terminal, /dev/null, a pipe) is written directly instead: there is nothing to keep and nothing
-// can be renamed over it. A symbolic link stays a link: the file that it points to is replaced, or
-// created.
+// is destroyed, or when the program is ended by a signal meanwhile (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2 or SIGXCPU; one ReplacementFile at a time). Meanwhile
+// SIGXFSZ is ignored, so that a write past the file size limit fails as a write to a full disk
+// does. A target that exists but is no regular file (a terminal, /dev/null, a pipe) is written
+// directly instead: there is nothing to keep and nothing can be renamed over it. A symbolic link
+// stays a link: the file that it points to is replaced, or created.
 class ReplacementFile final
 {
 public:
