@@ -975,6 +975,16 @@ test_normalize() {
 3	Lynx
 ' ''
 
+    # One leaf in parentheses is a tree that the plug-in's form holds.
+    printf '#NEXUS\nbegin trees;\n\ttree one = [&U] (Felis:0.5);\nend;\n' >trees/one.nex
+    run normalize trees/one.nex one.nex
+    expect "one leaf in parentheses" 0 '' 'kivhost: kept tree "one" of trees/one.nex (tree 1 of 1)
+'
+    run dump one.nex
+    expect "one leaf in parentheses, dumped" 0 '(1:0.5);
+1	Felis
+' ''
+
     # A file already in the plug-in's form keeps its tree.
     run normalize trees/primates.nex primates.nex
     expect "plug-in's own form" 0 '' 'kivhost: kept tree "tree" of trees/primates.nex (tree 1 of 1)

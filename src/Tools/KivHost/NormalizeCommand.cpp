@@ -277,7 +277,9 @@ private:
     // Newick text with its branch lengths and inner labels as read.
     void MakeRecord(const NexusTree& tree, Plx::KivData& record, Changes& changes) const
     {
-        if (tree.leafCount < 2 || tree.nodes.front().IsLeaf())
+        // A bare leaf ("a;") has no parenthesis for the plug-in's reader to find; "(a);" is a
+        // tree like any other.
+        if (tree.nodes.front().IsLeaf())
             throw HostError("kivhost: " + m_in + ": tree \"" + EscapeControls(tree.name) +
                             "\" is a single leaf, which the plug-in's form cannot hold");
         if (tree.leafCount > 0xFFFFFFFEu)
