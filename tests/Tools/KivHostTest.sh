@@ -1071,9 +1071,12 @@ test_normalize_errors() {
         grep -q ' (kivhost normalize trees/mcmc.nex OUT reads it)$' run.err ||
             fail "$command hint: none in '$(cat run.err)'"
     done
-    # No hint where normalize cannot read the file either.
+    # No hint where normalize cannot read the file either, or cannot keep its tree.
     run dump trees/no-trees.nex
     expect "no hint" 1 '' "$no_trees_report"
+    run dump trees/leaf.nex
+    expect "no hint for a bare leaf" 1 '' 'Failed to import trees/leaf.nex: The TREES block is not closed by an END line.
+'
 }
 
 # Every file of the corpus normalizes, and what it writes opens with show.

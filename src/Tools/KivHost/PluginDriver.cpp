@@ -43,9 +43,10 @@ using KivImportExport::IKivDataObject;
     throw HostError(Bedrock::NarrowUtf8(exception.GetMessageText()));
 }
 
-// Whether kivhost normalize reads `file`: its reader goes through the whole file, building only
-// the first tree, at a few times the cost of reading the file. Only a regular file can be read
-// again: a pipe is empty by now, and opening it again waits for a writer that never comes.
+// Whether kivhost normalize reads `file` and keeps its first tree: its reader goes through the
+// whole file, building only the first tree, at a few times the cost of reading the file. Only a
+// regular file can be read again: a pipe is empty by now, and opening it again waits for a
+// writer that never comes.
 bool ReadsAsRealWorldNexus(const std::string& file)
 {
     struct stat info;
@@ -56,8 +57,8 @@ bool ReadsAsRealWorldNexus(const std::string& file)
         return false;
     try
     {
-        NexusReader::NexusFileReader(in).Read({});
-        return true;
+        // A bare leaf is read, but normalize refuses it.
+        return !NexusReader::NexusFileReader(in).Read({}).nodes.front().IsLeaf();
     }
     catch (const NexusReader::ReadError&)
     {
