@@ -691,6 +691,10 @@ test_unreadable() {
     run "$named"
     expect "controls in the command" 2 '' 'kivhost: unknown command trees/line\nbreak\x1b[31m.nex (see kivhost --help)
 '
+    cp trees/primates.nex "$named"
+    run normalize "$named" normalized.nex
+    expect "controls in normalize's report" 0 '' 'kivhost: kept tree "tree" of trees/line\nbreak\x1b[31m.nex (tree 1 of 1)
+'
 
     # A pipe (as bash's <(...) gives) is read once: its report comes without a second look.
     mkfifo trees/pipe.nex

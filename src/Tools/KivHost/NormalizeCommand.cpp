@@ -228,9 +228,9 @@ public:
         std::string kept;
         {
             const NexusTree tree = ReadTree();
-            kept = "kivhost: kept tree \"" + EscapeControls(tree.name) + "\" of " + m_in +
-                   " (tree " + std::to_string(tree.index) + " of " + std::to_string(tree.count) +
-                   ")";
+            kept = "kivhost: kept tree \"" + EscapeControls(tree.name) + "\" of " +
+                   EscapeControls(m_in) + " (tree " + std::to_string(tree.index) + " of " +
+                   std::to_string(tree.count) + ")";
             MakeRecord(tree, *record, changes);
         }
         if (changes.count != 0 && m_strict)
