@@ -1050,6 +1050,12 @@ test_normalize_errors() {
     run normalize --tree 3 trees/mcmc.nex saved/kept.nex
     expect "no such tree" 1 '' 'kivhost: trees/mcmc.nex: no tree 3 (2 trees in the file)
 '
+    # A number of any length is a number, beyond what the file could hold.
+    for choice in 99999999999 0000000003; do
+        run normalize --tree "$choice" trees/mcmc.nex saved/kept.nex
+        expect "no tree $choice" 1 '' "kivhost: trees/mcmc.nex: no tree ${choice#000000000} (2 trees in the file)
+"
+    done
     run normalize --tree gen.3000 trees/mcmc.nex saved/kept.nex
     expect "no tree of that name" 1 '' 'kivhost: trees/mcmc.nex: no tree named "gen.3000" (2 trees in the file)
 '

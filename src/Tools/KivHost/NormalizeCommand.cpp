@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -256,8 +257,11 @@ private:
         if (!in)
             throw HostError("kivhost: cannot open " + m_in + ": " + std::strerror(errno));
         NexusReader::TreeChoice choice;
-        if (m_tree.find_first_not_of("0123456789") == std::string::npos && m_tree.size() < 10)
-            choice.index = m_tree.empty() ? 1 : std::stoul(m_tree);
+        if (m_tree.empty())
+            choice.index = 1;
+        else if (m_tree.find_first_not_of("0123456789") == std::string::npos)
+            // Digits are a number however many there are; beyond what fits, no file has the tree.
+            choice.index = std::strtoull(m_tree.c_str(), nullptr, 10);
         else
             choice.name = m_tree;
         try
