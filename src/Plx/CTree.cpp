@@ -17,6 +17,8 @@ constexpr std::int16_t kFailed = 1;
 // Offsets into a tree's texts are 32-bit, and a node count never exceeds the text length + 1.
 constexpr std::size_t kMaxTextLength =
     static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 1;
+// The bound labels' starts are 32-bit too.
+constexpr std::size_t kMaxBoundLength = std::numeric_limits<std::uint32_t>::max();
 
 // Byte classes, looked up rather than tested, since every byte of a text passes through here.
 enum : std::uint8_t
@@ -262,10 +264,14 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
 {
     if (!newick || count < 0 || (count > 0 && !labels))
         return kFailed;
+    std::size_t boundLength = 0;
     for (std::int32_t i = 0; i < count; ++i)
+    {
         if (!labels[i])
             return kFailed;
-    if (std::strlen(newick) > kMaxTextLength)
+        boundLength += std::strlen(labels[i]);
+    }
+    if (boundLength > kMaxBoundLength || std::strlen(newick) > kMaxTextLength)
         return kFailed;
 
     // Everything is built aside and swapped in at the end, so a failure leaves the tree as it was.
@@ -273,7 +279,7 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
     if (!built.ParseNodes(newick, count))
         return kFailed;
     built.PlaceChildren();
-    built.BindLabels(labels, count);
+    built.BindLabels(labels, count, boundLength);
     Swap(built);
     return kOk;
 }
@@ -389,18 +395,15 @@ void CTree::PlaceChildren()
     start[0] = 0;
 }
 
-void CTree::BindLabels(char** labels, std::int32_t count)
+void CTree::BindLabels(char** labels, std::int32_t count, std::size_t length)
 {
-    std::size_t boundLength = 0;
-    for (std::int32_t i = 0; i < count; ++i)
-        boundLength += std::strlen(labels[i]);
-    m_boundText.reserve(boundLength);
+    m_boundText.reserve(length);
     m_boundStart.reserve(static_cast<std::size_t>(count) + 1);
     m_boundStart.push_back(0);
     for (std::int32_t i = 0; i < count; ++i)
     {
         m_boundText.append(labels[i]);
-        m_boundStart.push_back(m_boundText.size());
+        m_boundStart.push_back(static_cast<std::uint32_t>(m_boundText.size()));
     }
 }
 

@@ -134,7 +134,8 @@ public:
     // Returns 0 on success; non-zero, with the tree unchanged, when the text is malformed, when
     // its number of leaves differs from `count`, or when `newick`, `labels` or one of the first
     // `count` labels is null or `count` is negative. Texts of 2^31 - 1 bytes or more are refused,
-    // since nodes and texts are indexed with 32 bits.
+    // since nodes and texts are indexed with 32 bits, and so are labels of 2^32 bytes or more in
+    // all.
     // Iterative: any depth, time linear in the text.
     virtual std::int16_t SetupFromNewick(const char* newick, char** labels, std::int32_t count);
 
@@ -186,11 +187,11 @@ private:
     // their texts in text order, false for a malformed text or one without `count` leaves;
     // ReadNodeText reads one node's label and branch length at `p`, copying them to `out`
     // (offsets from `text`), and the blanks after them. PlaceChildren lists each node's children
-    // from the parent links; BindLabels copies the leaves' labels.
+    // from the parent links; BindLabels copies the leaves' labels, `length` bytes in all.
     bool ParseNodes(const char* newick, std::int32_t count);
     static bool ReadNodeText(const char*& p, char*& out, const char* text, NodeRecord& record);
     void PlaceChildren();
-    void BindLabels(char** labels, std::int32_t count);
+    void BindLabels(char** labels, std::int32_t count, std::size_t length);
 
     // The steps of WriteNewickTreeBlock: the length of the text without quotes, a label quoted
     // where it must be, ":" and a node's branch length, and ")" with the label and length of an
@@ -206,9 +207,10 @@ private:
     std::vector<std::int32_t> m_childList;
     std::string m_text; // every node's label and branch length, unquoted, back to back
     // The bound labels back to back, leaf i at [m_boundStart[i], m_boundStart[i + 1]): a million
-    // short labels cost a few megabytes this way, not one string object each.
+    // short labels cost a few megabytes this way, not one string object each, and 32-bit starts
+    // half of what a size_t each would.
     std::string m_boundText;
-    std::vector<std::size_t> m_boundStart;
+    std::vector<std::uint32_t> m_boundStart;
 };
 
 } // namespace Plx
