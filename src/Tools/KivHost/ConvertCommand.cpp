@@ -47,7 +47,7 @@ public:
     {
         const auto document = plugin.Import(m_in);
         if (m_viaModel)
-            LeaveAtExit(ThroughModel(*document));
+            ThroughModel(*document);
         plugin.Export(document, m_out,
                       m_noVerify ? PluginDriver::ReadBack::kSkip : PluginDriver::ReadBack::kVerify);
         LeaveAtExit(document);
@@ -55,8 +55,10 @@ public:
     }
 
 private:
-    // Gives the model, which the document's new record was made from.
-    std::unique_ptr<Plx::KivDataModel> ThroughModel(KivImportExport::IKivDataObject& document) const
+    // Gives the document a new record made through the model. The model goes when this returns,
+    // before the export and its check, which would otherwise hold it beside the new record and
+    // the one read back; it is a few large arrays, quick to free.
+    void ThroughModel(KivImportExport::IKivDataObject& document) const
     {
         auto model = std::make_unique<Plx::KivDataModel>();
         std::vector<std::string> names;
@@ -76,7 +78,6 @@ private:
         // before LoadFromModel builds the new, so that the two are never held at once.
         document.SetData({});
         document.LoadFromModel(*model, names);
-        return model;
     }
 
     std::string m_in;
