@@ -136,6 +136,10 @@ const ReadCase kReadCases[] = {
          "BEGIN TREES;\nTRANSLATE\n2 Beta,\n3 C;\nTREE u = (2,3);\nEND;\n",
      "(1,2);END;2 Beta,3 C;TREE u = (2,3);",
      {{"1", "A"}, {"2", "Beta"}, {"3", "C"}}},
+    {"a later name that loses characters replaces a plain one, and a plain one that",
+     TreesBlock({"1 Alpha,", "2 Beta,", "1 'A''lpha two',", "2 B;eta,", "2 Gamma;"}, "(1,2);"),
+     "(1,2);",
+     {{"1", "Alpha two"}, {"2", "Gamma"}}},
     {"two TREE statements give one text",
      TreesBlock({"1 A;"}, "(1);\nTREE second = (1,1);"),
      "(1);TREE second = (1,1);",
@@ -214,6 +218,9 @@ const EntryCase kEntryCases[] = {
     {"a ; label", "; 15", ";", "15"},
     {"a lower-case keyword is a name", "16 end;", "16", "end"},
     {"a quote in the label is kept", "'17 Rho'", "'17", "Rho"},
+    {"a name of only a comma is empty", "18 ,", "18", ""},
+    {"every comma of a name is deleted, not only the last", "19 Sigma,,", "19", "Sigma"},
+    {"a ; before the closing comma is deleted", "20 Tau;,", "20", "Tau"},
 };
 
 TEST(NexusTreeReader, ReadsTranslateEntries)

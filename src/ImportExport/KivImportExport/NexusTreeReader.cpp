@@ -115,14 +115,20 @@ std::size_t SkipWord(std::string_view line, std::size_t at)
     return at;
 }
 
-// Appends `text` to `name` without the characters that a leaf name loses: ",", ";" and "'".
+// The characters that a leaf name loses: ",", ";" and "'".
+bool IsDropped(char c)
+{
+    return c == ',' || c == ';' || c == '\'';
+}
+
+// Appends `text` to `name` without the characters that it loses.
 void AppendCleanName(std::string& name, std::string_view text)
 {
     const char* run = text.data();
     const char* const end = run + text.size();
     for (const char* at = run; at != end; ++at)
     {
-        if (*at == ',' || *at == ';' || *at == '\'')
+        if (IsDropped(*at))
         {
             name.append(run, at);
             run = at + 1;
@@ -405,15 +411,31 @@ void NexusTreeReader::AddEntry(std::string_view line)
     const std::size_t labelEnd = SkipWord(line, labelStart);
     const std::size_t nameStart = SkipSpace(line, labelEnd);
     const std::size_t count = m_collectedTable.size();
+    const bool quoted = nameStart < line.size() && line[nameStart] == '\'';
+    // Most names are one word with nothing to drop but the "," after it, and are made whole in
+    // the node.
+    const std::string_view word =
+        quoted ? std::string_view() : line.substr(nameStart, SkipWord(line, nameStart) - nameStart);
+    const std::string_view kept =
+        !word.empty() && word.back() == ',' ? word.substr(0, word.size() - 1) : word;
+    const bool plain = !quoted && std::none_of(kept.begin(), kept.end(), IsDropped);
     const auto entry = m_collectedTable.emplace_hint(
         m_hint, std::piecewise_construct,
-        std::forward_as_tuple(line.data() + labelStart, labelEnd - labelStart), std::tuple<>());
+        std::forward_as_tuple(line.data() + labelStart, labelEnd - labelStart),
+        std::forward_as_tuple(kept.data(), plain ? kept.size() : 0));
     std::string& name = entry->second;
+    m_hint = std::next(entry);
     // A label seen before takes the later name.
     if (m_collectedTable.size() == count)
         name.clear();
-    m_hint = std::next(entry);
-    if (nameStart < line.size() && line[nameStart] == '\'')
+    else if (plain)
+        return;
+    if (plain)
+    {
+        name.assign(kept);
+        return;
+    }
+    if (quoted)
     {
         // A quoted name runs to the closing quote, blanks included; a doubled quote stands for a
         // quote, which the name then loses. Without a closing quote it runs to the end of the line.
@@ -430,7 +452,7 @@ void NexusTreeReader::AddEntry(std::string_view line)
             at = quote + 2;
         }
     }
-    AppendCleanName(name, line.substr(nameStart, SkipWord(line, nameStart) - nameStart));
+    AppendCleanName(name, word);
 }
 
 } // namespace KivImportExport
