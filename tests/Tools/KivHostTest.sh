@@ -206,6 +206,15 @@ test_dump() {
     [ "$status" = 0 ] && [ ! -s run.err ] && cmp -s expected run.out ||
         fail "large record: status $status, $(head -c 300 run.err), dump differs"
 
+    # A name longer than the output's chunk, between short ones, and one that fills it exactly.
+    local huge fill
+    huge=$(head -c 1500000 /dev/zero | tr '\0' n)
+    fill=$(head -c $((1048576 - 4)) /dev/zero | tr '\0' f)
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 %s,\n\t\t2 %s,\n\t\t3 b,\n\t\t4 c;\n\tTREE t = (1,(2,3),4);\nEND;\n' \
+        "$fill" "$huge" >trees/huge.nex
+    run dump trees/huge.nex
+    expect "a name longer than a chunk" 0 "(1,(2,3),4);"$'\n1\t'"$fill"$'\n2\t'"$huge"$'\n3\tb\n4\tc\n' ''
+
     # A standard output that takes nothing is a failed job, not a crash.
     if [ -w /dev/full ]; then
         "$kivhost" dump trees/primates.nex >/dev/full 2>run.err

@@ -1,5 +1,7 @@
 // kivhost dump FILE: the tree record exactly as the plug-in read it.
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -34,20 +36,35 @@ public:
         const auto& record = *document->GetData();
         StandardOutput out;
         out.Write(record.GetNewick());
-        std::string lines = "\n";
-        for (const auto& entry : record.GetTranslateTable())
+        // Each line is copied into one buffer, checked for room once: the table's million short
+        // entries make this loop a tenth of the run.
+        std::string buffer(StandardOutput::kChunk, '\0');
+        std::size_t used = 0;
+        buffer[used++] = '\n';
+        for (const auto& [label, name] : record.GetTranslateTable())
         {
-            lines += entry.first;
-            lines += '\t';
-            lines += entry.second;
-            lines += '\n';
-            if (lines.size() >= StandardOutput::kChunk)
+            const std::size_t size = label.size() + name.size() + 2;
+            if (used + size > buffer.size())
             {
-                out.Write(lines);
-                lines.clear();
+                out.Write(buffer.data(), used);
+                used = 0;
+                if (size > buffer.size())
+                {
+                    out.Write(label);
+                    out.Write("\t", 1);
+                    out.Write(name);
+                    out.Write("\n", 1);
+                    continue;
+                }
             }
+            char* at = buffer.data() + used;
+            at = std::copy(label.begin(), label.end(), at);
+            *at++ = '\t';
+            at = std::copy(name.begin(), name.end(), at);
+            *at++ = '\n';
+            used = static_cast<std::size_t>(at - buffer.data());
         }
-        out.Write(lines);
+        out.Write(buffer.data(), used);
         out.Flush();
         LeaveAtExit(document);
         return 0;
