@@ -498,6 +498,28 @@ draw trees/large.nex -o saved/kept.png|kivhost: cannot write saved/kept.png:
 CASES
 }
 
+test_memory_limit() {
+    # An address space too small for the tree (ulimit -v, as on a shared machine): the run fails
+    # with one line, not an abort, OUT stays as it was and the temporary file goes.
+    command -v prlimit >/dev/null || { fail "prlimit (util-linux) is not installed"; return; }
+    mkdir saved
+    printf 'the user'"'"'s file\n' >saved/kept.nex
+    cp saved/kept.nex kept-copy
+    caterpillar 1000000 >trees/large.nex
+    local command
+    for command in "dump trees/large.nex" "convert trees/large.nex saved/kept.nex" \
+        "convert --via-model trees/large.nex saved/kept.nex"; do
+        # shellcheck disable=SC2086 # the words of the command
+        prlimit --as=$((100 << 20)) "$kivhost" $command >run.out 2>run.err </dev/null
+        status=$?
+        : >run.out
+        expect "$command, memory limit" 1 '' 'kivhost: out of memory
+'
+        cmp -s kept-copy saved/kept.nex || fail "$command, memory limit: OUT changed"
+        expect_files "$command, memory limit" saved kept.nex
+    done
+}
+
 # nexus_with ENTRY...: a file whose TRANSLATE lists the entries (label and name), with a tree of
 # labels 1 to 3.
 nexus_with() {
