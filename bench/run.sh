@@ -205,7 +205,7 @@ report() {
             printf '| %s (%s %s, %s) | %.1f | %s | %s | %s | %s | %s | %.1f | %s |\n' "$name" "$leaves" \
                 "$shape" "$order" "$(awk -v s="${size[$name]}" 'BEGIN { print s / 1e6 }')" "$label" "$time" \
                 "$(ratio "${med[$key]}" "${med[$name:cat]}")" \
-                "$(ratio "${med[$key]}" "${med[$name:floor]}")" "$scale" \
+                "$(ratio "${med[$key]}" "${med[$name:floor]:-}")" "$scale" \
                 "$(awk -v k="${rss[$key]:-0}" 'BEGIN { print k / 1024 }')" \
                 "$(ratio "$(awk -v k="${rss[$key]:-0}" 'BEGIN { print k * 1024 }')" "${size[$name]}")"
         done
