@@ -713,6 +713,9 @@ test_unreadable() {
     run convert trees/primates.nex "nowhere/$named"
     expect "controls in OUT" 1 '' 'kivhost: cannot write nowhere/trees/line\nbreak\x1b[31m.nex: No such file or directory
 '
+    run check "$named"
+    expect "controls in check's answer" 0 'trees/line\nbreak\x1b[31m.nex: NEXUS
+' ''
     run check "$named.missing"
     expect "controls in check" 1 '' 'kivhost: cannot open trees/line\nbreak\x1b[31m.nex.missing: No such file or directory
 '

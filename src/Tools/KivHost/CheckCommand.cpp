@@ -20,7 +20,8 @@ namespace KivHost
 namespace
 {
 
-// One line a file on standard output, "FILE: NEXUS" or "FILE: not NEXUS"; a file that cannot be
+// One line a file on standard output, "FILE: NEXUS" or "FILE: not NEXUS", with the controls in
+// FILE spelled out so that a line break in a name cannot make two lines; a file that cannot be
 // opened gets its error line on standard error instead. Fails unless every file is NEXUS.
 class CheckCommand final : public Command
 {
@@ -48,7 +49,7 @@ public:
                 continue;
             }
             const bool nexus = plugin.GetFormat().CheckContent(stream);
-            out.Write(file + (nexus ? ": NEXUS\n" : ": not NEXUS\n"));
+            out.Write(EscapeControls(file) + (nexus ? ": NEXUS\n" : ": not NEXUS\n"));
             allNexus = allNexus && nexus;
         }
         out.Flush();
