@@ -1,6 +1,5 @@
 // kivhost check FILE...: whether each file is NEXUS, by the plug-in's content check.
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,8 +42,8 @@ public:
             if (!stream->IsOpen())
             {
                 out.Flush();
-                std::fprintf(stderr, "kivhost: cannot open %s: %s\n", EscapeControls(file).c_str(),
-                             std::strerror(stream->GetError()));
+                ReportLine("kivhost: cannot open " + file + ": " +
+                           std::strerror(stream->GetError()));
                 allNexus = false;
                 continue;
             }

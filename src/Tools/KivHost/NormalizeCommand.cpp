@@ -2,7 +2,6 @@
 // plug-in in its own form.
 
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -58,8 +57,7 @@ struct Changes
     std::string Describe(const char* verb) const
     {
         return std::to_string(count) + (count == 1 ? " name " : " names ") + verb +
-               " to fit the plug-in's form, the first \"" + EscapeControls(from) + "\" to \"" +
-               EscapeControls(to) + "\"";
+               " to fit the plug-in's form, the first \"" + from + "\" to \"" + to + "\"";
     }
 };
 
@@ -229,9 +227,8 @@ public:
         std::string kept;
         {
             const NexusTree tree = ReadTree();
-            kept = "kivhost: kept tree \"" + EscapeControls(tree.name) + "\" of " +
-                   EscapeControls(m_in) + " (tree " + std::to_string(tree.index) + " of " +
-                   std::to_string(tree.count) + ")";
+            kept = "kivhost: kept tree \"" + tree.name + "\" of " + m_in + " (tree " +
+                   std::to_string(tree.index) + " of " + std::to_string(tree.count) + ")";
             MakeRecord(tree, *record, changes);
         }
         if (changes.count != 0 && m_strict)
@@ -243,7 +240,7 @@ public:
         plugin.Export(document, m_out, PluginDriver::ReadBack::kVerify);
         if (changes.count != 0)
             kept += "; " + changes.Describe("changed");
-        std::fprintf(stderr, "%s\n", kept.c_str());
+        ReportLine(kept);
         return 0;
     }
 
@@ -284,7 +281,7 @@ private:
         // A bare leaf ("a;") has no parenthesis for the plug-in's reader to find; "(a);" is a
         // tree like any other.
         if (tree.nodes.front().IsLeaf())
-            throw HostError("kivhost: " + m_in + ": tree \"" + EscapeControls(tree.name) +
+            throw HostError("kivhost: " + m_in + ": tree \"" + tree.name +
                             "\" is a single leaf, which the plug-in's form cannot hold");
         if (tree.leafCount > 0xFFFFFFFEu)
             throw HostError("kivhost: " + m_in + ": too many leaves for one table");

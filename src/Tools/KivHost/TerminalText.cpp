@@ -1,6 +1,7 @@
 #include "Tools/KivHost/TerminalText.h"
 
 #include <cstddef>
+#include <cstdio>
 
 namespace KivHost
 {
@@ -121,6 +122,11 @@ std::string MaskControls(std::string_view text)
 std::string EscapeControls(std::string_view text)
 {
     return Filter(text, AppendEscaped);
+}
+
+void ReportLine(std::string_view line)
+{
+    std::fprintf(stderr, "%s\n", EscapeControls(line).c_str());
 }
 
 } // namespace KivHost

@@ -16,4 +16,9 @@ std::string MaskControls(std::string_view text);
 // \n, \r, or \xHH for each of its bytes.
 std::string EscapeControls(std::string_view text);
 
+// Prints `line` on standard error as one line whatever names it carries: its controls are
+// spelled out (EscapeControls), as a line break or an escape in a file name would otherwise make
+// two lines or act on the terminal.
+void ReportLine(std::string_view line);
+
 } // namespace KivHost

@@ -28,16 +28,10 @@ namespace
 {
 
 using KivHost::Command;
+using KivHost::ReportLine;
 
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
-
-// A report is one line whatever names it carries: a line break or an escape in a file name is
-// spelled out (\n, \x1b), as the terminal would otherwise act on it.
-void ReportLine(const std::string& line)
-{
-    std::fprintf(stderr, "%s\n", KivHost::EscapeControls(line).c_str());
-}
 
 // The one line for the exception in flight. Called while the plug-in is still loaded, since an
 // exception that it raised may need its code.
