@@ -209,17 +209,10 @@ private:
         std::int32_t i = 0;
         while (i < count)
         {
-            const Node node = m_tree.GetNode(i);
-            if (node.children.empty())
+            if (m_tree.GetNode(i).children.empty() || m_depth[i] == drawnDepth)
             {
                 m_rowOf[i] = static_cast<float>(m_rows.size());
-                m_rows.push_back({i, i, false, false, m_units[i], m_units[i], Name(node)});
-                ++i;
-            }
-            else if (m_depth[i] == drawnDepth)
-            {
-                m_rowOf[i] = static_cast<float>(m_rows.size());
-                m_rows.push_back(WedgeRow(i, i, false, m_units[i]));
+                m_rows.push_back(NodeRow(i));
                 i = m_rows.back().last + 1;
             }
             else
@@ -247,18 +240,21 @@ private:
         {
             const std::int32_t first = root.children[run * children / runs];
             const std::int32_t last = root.children[(run + 1) * children / runs - 1];
-            const Node node = m_tree.GetNode(first);
             m_rowOf[first] = static_cast<float>(m_rows.size());
-            if (first == last && node.children.empty())
-                m_rows.push_back(
-                    {first, first, false, false, m_units[first], m_units[first], Name(node)});
-            else if (first == last)
-                m_rows.push_back(WedgeRow(first, first, false, m_units[first]));
-            else
-                m_rows.push_back(WedgeRow(first, last, true, m_units[0]));
+            m_rows.push_back(first == last ? NodeRow(first)
+                                           : WedgeRow(first, last, true, m_units[0]));
         }
         m_rowOf[0] = static_cast<float>(m_rows.size() - 1) / 2;
         m_joints.push_back({0, 0, static_cast<float>(m_rows.size() - 1)});
+    }
+
+    // The line of one node: a leaf with its name, or an inner node's subtree as one wedge.
+    Row NodeRow(std::int32_t i)
+    {
+        const Node node = m_tree.GetNode(i);
+        if (!node.children.empty())
+            return WedgeRow(i, i, false, m_units[i]);
+        return {i, i, false, false, m_units[i], m_units[i], Name(node)};
     }
 
     // The wedge for the subtrees from `first` to `last`, siblings in the order of the text.
