@@ -241,8 +241,7 @@ private:
             const std::int32_t first = root.children[run * children / runs];
             const std::int32_t last = root.children[(run + 1) * children / runs - 1];
             m_rowOf[first] = static_cast<float>(m_rows.size());
-            m_rows.push_back(first == last ? NodeRow(first)
-                                           : WedgeRow(first, last, true, m_units[0]));
+            m_rows.push_back(first == last ? NodeRow(first) : WedgeRow(first, last));
         }
         m_rowOf[0] = static_cast<float>(m_rows.size() - 1) / 2;
         m_joints.push_back({0, 0, static_cast<float>(m_rows.size() - 1)});
@@ -253,14 +252,18 @@ private:
     {
         const Node node = m_tree.GetNode(i);
         if (!node.children.empty())
-            return WedgeRow(i, i, false, m_units[i]);
+            return WedgeRow(i, i);
         return {i, i, false, false, m_units[i], m_units[i], Name(node)};
     }
 
-    // The wedge for the subtrees from `first` to `last`, siblings in the order of the text.
-    Row WedgeRow(std::int32_t first, std::int32_t last, bool run, double tipUnits)
+    // The wedge for the subtrees from `first` to `last`, siblings in the order of the text; a run
+    // of several has its tip at their parent, one subtree at its own root.
+    Row WedgeRow(std::int32_t first, std::int32_t last)
     {
-        Node leftmost = m_tree.GetNode(first);
+        const Node top = m_tree.GetNode(first);
+        const bool run = first != last;
+        const double tipUnits = m_units[run ? top.parent : first];
+        Node leftmost = top;
         while (!leftmost.children.empty())
             leftmost = m_tree.GetNode(leftmost.children.front());
         std::int32_t end = last;
@@ -276,9 +279,8 @@ private:
         std::string text = Leaves(leaves) + ": " + Name(leftmost);
         if (leaves > 1)
             text += " … " + Name(rightmost);
-        const std::string_view label = m_tree.GetNode(first).label;
-        if (!run && m_options.innerLabels && !label.empty())
-            text += " [" + DisplayText(label) + "]";
+        if (!run && m_options.innerLabels && !top.label.empty())
+            text += " [" + DisplayText(top.label) + "]";
         return {first, end, true, run, tipUnits, farthest, std::move(text)};
     }
 
