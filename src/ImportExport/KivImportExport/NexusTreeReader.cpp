@@ -425,16 +425,14 @@ void NexusTreeReader::AddEntry(std::string_view line)
         std::forward_as_tuple(kept.data(), plain ? kept.size() : 0));
     std::string& name = entry->second;
     m_hint = std::next(entry);
-    // A label seen before takes the later name.
-    if (m_collectedTable.size() == count)
-        name.clear();
-    else if (plain)
-        return;
+    // A label seen before takes the later name; a new node holds a plain name already.
     if (plain)
     {
-        name.assign(kept);
+        if (m_collectedTable.size() == count)
+            name.assign(kept);
         return;
     }
+    name.clear();
     if (quoted)
     {
         // A quoted name runs to the closing quote, blanks included; a doubled quote stands for a
