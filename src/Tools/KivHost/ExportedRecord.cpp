@@ -105,7 +105,7 @@ ExportedRecord::ExportedRecord(boost::shared_ptr<Plx::KivData> record)
     m_record = std::move(record);
 }
 
-ExportedRecord::EntryText ExportedRecord::TextOf(std::size_t index, std::size_t offset) const
+ExportedRecord::EntryText ExportedRecord::TextOf(std::size_t index, std::size_t& offset) const
 {
     const Entry& entry = m_entries[index];
     EntryText text;
@@ -115,6 +115,7 @@ ExportedRecord::EntryText ExportedRecord::TextOf(std::size_t index, std::size_t 
     if (!text.name.empty() && text.name.front() == '\'')
         text.name = text.name.substr(1, text.name.size() - 2);
     text.last = index + 1 == m_entries.size();
+    offset += entry.labelSize + entry.nameSize;
     return text;
 }
 
@@ -134,7 +135,6 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
         for (std::size_t i = 0; i < m_entries.size() && why.empty(); ++i)
         {
             const EntryText entry = TextOf(i, offset);
-            offset += entry.label.size() + entry.written.size();
             if (entry.label.empty() ||
                 std::find_if(entry.label.begin(), entry.label.end(), IsSpace) !=
                     entry.label.end() ||
@@ -150,7 +150,6 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
         const EntryText entry = TextOf(i, offset);
-        offset += entry.label.size() + entry.written.size();
         if (read != table.end() && std::string_view(read->first) < entry.label)
             return appears();
         if (read == table.end() || read->first != entry.label)
@@ -207,7 +206,6 @@ std::string ExportedRecord::FirstCause(bool fatalOnly) const
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
         const EntryText entry = TextOf(i, offset);
-        offset += entry.label.size() + entry.written.size();
         std::string why = Cause(entry, fatalOnly);
         if (!why.empty())
             return why;
@@ -275,7 +273,6 @@ std::string ExportedRecord::NewickCause() const
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
         const EntryText entry = TextOf(i, offset);
-        offset += entry.label.size() + entry.written.size();
         if (entry.label.find('(') != std::string_view::npos)
             return "label '" + Shown(entry.label) +
                    "' holds \"(\", where the Newick text starts when read";

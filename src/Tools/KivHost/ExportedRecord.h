@@ -43,7 +43,7 @@ private:
         std::uint32_t nameSize; // of the name as written, with the writer's quotes
     };
 
-    // An entry's label and its name as written, as views into m_text; `offset` is where it starts.
+    // An entry's label and its name as written, as views into m_text.
     struct EntryText
     {
         std::string_view label;
@@ -52,7 +52,8 @@ private:
         bool last;
     };
 
-    EntryText TextOf(std::size_t index, std::size_t offset) const;
+    // Entry `index`, which starts at `offset` in m_text; `offset` moves on to the next entry.
+    EntryText TextOf(std::size_t index, std::size_t& offset) const;
     std::string Cause(const EntryText& entry, bool fatalOnly) const;
     std::string NewickCause() const;
     std::string FirstCause(bool fatalOnly) const;
