@@ -153,6 +153,8 @@ void ChooseAllocatorOptions(int argc, char** argv, char** /*environment*/)
         if (::stat(argv[i], &status) == 0 && S_ISREG(status.st_mode) && status.st_size > largest)
             largest = status.st_size;
     }
+    if (largest < kSmallestReserved)
+        return;
     long long reserve = std::min(8 * largest, 64LL << 30);
     for (const int resource : {RLIMIT_AS, RLIMIT_DATA})
     {
@@ -160,7 +162,7 @@ void ChooseAllocatorOptions(int argc, char** argv, char** /*environment*/)
         if (::getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
             reserve = std::min(reserve, static_cast<long long>(limit.rlim_cur / 2));
     }
-    if (largest >= kSmallestReserved && reserve >= kSmallestReserved)
+    if (reserve >= kSmallestReserved)
         mi_option_set(mi_option_reserve_os_memory, static_cast<long>(reserve >> 10));
 }
 
