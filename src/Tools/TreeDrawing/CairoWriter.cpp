@@ -78,13 +78,8 @@ void Paint(cairo_t* cairo, const Layout& layout)
     PangoLayout* text = pango_layout_new(context);
     for (const Label& label : layout.labels)
     {
-        const auto font =
-            PangoTextMeasurer::MakeFont(label.fontSize, label.kind == LabelKind::Title);
-        pango_layout_set_font_description(text, font.get());
-        pango_layout_set_text(text, label.text.data(), static_cast<int>(label.text.size()));
-        PangoRectangle logical;
-        pango_layout_get_extents(text, nullptr, &logical);
-        const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+        const double width = PangoTextMeasurer::SetText(text, label.text, label.fontSize,
+                                                        label.kind == LabelKind::Title);
         const double baseline = static_cast<double>(pango_layout_get_baseline(text)) / PANGO_SCALE;
         cairo_move_to(cairo, label.anchorEnd ? label.x - width : label.x, label.y - baseline);
         SetColour(cairo, label.kind);

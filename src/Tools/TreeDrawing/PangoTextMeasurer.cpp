@@ -37,14 +37,20 @@ PangoTextMeasurer::~PangoTextMeasurer()
     g_object_unref(m_context);
 }
 
-double PangoTextMeasurer::Width(std::string_view text, double fontSize, bool bold) const
+double PangoTextMeasurer::SetText(PangoLayout* layout, std::string_view text, double fontSize,
+                                  bool bold)
 {
     const Font font = MakeFont(fontSize, bold);
-    pango_layout_set_font_description(m_layout, font.get());
-    pango_layout_set_text(m_layout, text.data(), static_cast<int>(text.size()));
+    pango_layout_set_font_description(layout, font.get());
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     PangoRectangle logical;
-    pango_layout_get_extents(m_layout, nullptr, &logical);
+    pango_layout_get_extents(layout, nullptr, &logical);
     return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+double PangoTextMeasurer::Width(std::string_view text, double fontSize, bool bold) const
+{
+    return SetText(m_layout, text, fontSize, bold);
 }
 
 double PangoTextMeasurer::BaselineBelowMiddle(double fontSize) const
