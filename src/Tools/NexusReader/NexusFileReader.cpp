@@ -166,7 +166,9 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
                 SkipStatement("a command outside the blocks");
             continue;
         }
-        const Token begin = token;
+        // The token is overwritten by the next one: where the block begins is kept first.
+        m_blockLine = token.line;
+        m_blockColumn = token.column;
         const Token& name = m_tokenizer.Next();
         if (name.kind != TokenKind::Word)
             Fail(name, "a block name after \"BEGIN\"");
@@ -176,16 +178,14 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
         if (m_blockNames.size() < kShownBlocks)
             m_blockNames.push_back(Shown(m_blockName));
         ++m_blockCount;
-        m_blockLine = begin.line;
-        m_blockColumn = begin.column;
         const Token& semicolon = m_tokenizer.Next();
         if (!semicolon.Is(';'))
             Fail(semicolon, "\";\" after the block name " + Quoted(m_blockName));
 
         if (m_blockName == "TREES" && !(m_done && !m_countAll))
-            ReadTreesBlock(begin);
+            ReadTreesBlock();
         else if (m_blockName == "TAXA" && !m_done)
-            ReadTaxaBlock(begin);
+            ReadTaxaBlock();
         else
             SkipBlock();
         if (m_done && !m_countAll)
@@ -231,35 +231,36 @@ bool NexusFileReader::ReadEnd(const Token& command)
     return true;
 }
 
-void NexusFileReader::SkipBlock()
+const Token* NexusFileReader::NextCommand(const char* kind)
 {
     for (;;)
     {
         const Token& command = m_tokenizer.Next();
         if (command.kind == TokenKind::End)
-            FailAtEnd("\"END;\" to close the block " + Quoted(m_blockName) + " begun at " +
-                      std::to_string(m_blockLine) + ":" + std::to_string(m_blockColumn));
+            FailAtEnd("\"END;\" to close " +
+                      (kind ? "the " + std::string(kind) + " block"
+                            : "the block " + Quoted(m_blockName)) +
+                      " begun at " + std::to_string(m_blockLine) + ":" +
+                      std::to_string(m_blockColumn));
         if (command.Is(';'))
             continue;
         if (ReadEnd(command))
-            return;
-        SkipStatement("a command of the block");
+            return nullptr;
+        return &command;
     }
 }
 
-void NexusFileReader::ReadTaxaBlock(const Token& begin)
+void NexusFileReader::SkipBlock()
 {
-    for (;;)
+    while (NextCommand(nullptr))
+        SkipStatement("a command of the block");
+}
+
+void NexusFileReader::ReadTaxaBlock()
+{
+    while (const Token* command = NextCommand("TAXA"))
     {
-        const Token& command = m_tokenizer.Next();
-        if (command.kind == TokenKind::End)
-            FailAtEnd("\"END;\" to close the TAXA block begun at " + std::to_string(begin.line) +
-                      ":" + std::to_string(begin.column));
-        if (command.Is(';'))
-            continue;
-        if (ReadEnd(command))
-            return;
-        if (IsKeyword(command, "TAXLABELS"))
+        if (IsKeyword(*command, "TAXLABELS"))
             ReadTaxLabels();
         else
             SkipStatement("a command of the TAXA block");
@@ -282,26 +283,18 @@ void NexusFileReader::ReadTaxLabels()
     }
 }
 
-void NexusFileReader::ReadTreesBlock(const Token& begin)
+void NexusFileReader::ReadTreesBlock()
 {
     m_hasTranslate = false;
-    for (;;)
+    while (const Token* command = NextCommand("TREES"))
     {
-        const Token& command = m_tokenizer.Next();
-        if (command.kind == TokenKind::End)
-            FailAtEnd("\"END;\" to close the TREES block begun at " + std::to_string(begin.line) +
-                      ":" + std::to_string(begin.column));
-        if (command.Is(';'))
-            continue;
-        if (ReadEnd(command))
-            return;
-        if (IsKeyword(command, "TREE") || IsKeyword(command, "UTREE"))
+        if (IsKeyword(*command, "TREE") || IsKeyword(*command, "UTREE"))
         {
-            ReadTreeStatement(command);
+            ReadTreeStatement(*command);
             if (m_done && !m_countAll)
                 return;
         }
-        else if (IsKeyword(command, "TRANSLATE") && !m_done)
+        else if (IsKeyword(*command, "TRANSLATE") && !m_done)
         {
             ReadTranslate();
         }

@@ -51,9 +51,13 @@ private:
         TextRange name;
     };
 
-    void ReadTaxaBlock(const Token& begin);
-    void ReadTreesBlock(const Token& begin);
+    void ReadTaxaBlock();
+    void ReadTreesBlock();
     void SkipBlock();
+    // The next command of the current block, or nullptr once its END is read. `kind` names the
+    // block in the error for a file that ends inside it ("the TAXA block"); without it the block
+    // is named by its own name.
+    const Token* NextCommand(const char* kind);
     bool ReadEnd(const Token& command);
     void ReadTaxLabels();
     void ReadTranslate();
