@@ -182,7 +182,7 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
         if (!semicolon.Is(';'))
             Fail(semicolon, "\";\" after the block name " + Quoted(m_blockName));
 
-        if (m_blockName == "TREES" && !(m_done && !m_countAll))
+        if (m_blockName == "TREES")
             ReadTreesBlock();
         else if (m_blockName == "TAXA" && !m_done)
             ReadTaxaBlock();
