@@ -465,21 +465,11 @@ void NexusFileReader::ResolveLeaves()
 
 void NexusFileReader::SetLeafLabel(NexusNode& node, const Token& token)
 {
-    if (m_translateInOrder)
-    {
-        // Entry N is the label N: its name is fetched once the tree is read (ResolveLeaves).
-        const std::size_t number = NumberOf(token.text);
-        if (number != 0 && number <= m_translate.size())
-        {
-            m_deferred.push_back({static_cast<std::uint32_t>(&node - m_tree.nodes.data()),
-                                  static_cast<std::uint32_t>(number - 1)});
-            return;
-        }
-    }
     if (const TranslateEntry* entry = m_hasTranslate ? FindTranslate(token.text) : nullptr)
     {
-        node.labelOffset = entry->name.offset;
-        node.labelSize = Size32(entry->name.size);
+        // The name is fetched once the tree is read (ResolveLeaves).
+        m_deferred.push_back({static_cast<std::uint32_t>(&node - m_tree.nodes.data()),
+                              static_cast<std::uint32_t>(entry - m_translate.data())});
         return;
     }
     if (!token.quoted && !m_taxa.empty() && IsDigits(token.text))
