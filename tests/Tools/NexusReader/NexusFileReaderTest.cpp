@@ -12,10 +12,14 @@
 
 #include "Support/Corpus.h"
 #include "Tools/NexusReader/ReadError.h"
+#include "Tools/NexusReader/ReaderFixtures.h"
 
 namespace
 {
 
+using KivTest::Newick;
+using KivTest::ReadFailure;
+using KivTest::ReadTree;
 using NexusReader::NexusFileReader;
 using NexusReader::NexusNode;
 using NexusReader::NexusTree;
@@ -25,58 +29,6 @@ using NexusReader::TreeChoice;
 // The default buffer, and buffers small enough that every token, comment and line break of the
 // fixtures crosses a refill somewhere.
 const std::size_t kBufferSizes[] = {NexusReader::NexusTokenizer::kBufferSize, 4, 5, 7};
-
-NexusTree ReadTree(const std::string& text, const TreeChoice& choice = {},
-                   std::size_t bufferSize = NexusReader::NexusTokenizer::kBufferSize,
-                   bool countAll = true)
-{
-    std::istringstream in(text);
-    return NexusFileReader(in, bufferSize).Read(choice, countAll);
-}
-
-// The tree as Newick text again, without quotes: names, inner labels and lengths as read.
-std::string Newick(const NexusTree& tree)
-{
-    std::vector<std::vector<std::uint32_t>> children(tree.nodes.size());
-    for (std::uint32_t i = 1; i < tree.nodes.size(); ++i)
-        children[tree.nodes[i].parent].push_back(i);
-    std::string out;
-    std::vector<std::pair<std::uint32_t, std::size_t>> stack{{0, 0}};
-    while (!stack.empty())
-    {
-        auto& [node, next] = stack.back();
-        const NexusNode& n = tree.nodes[node];
-        if (!n.IsLeaf() && next < children[node].size())
-        {
-            out += next == 0 ? "(" : ",";
-            stack.push_back({children[node][next++], 0});
-            continue;
-        }
-        if (!n.IsLeaf())
-            out += ")";
-        out += tree.GetLabel(n);
-        if (n.lengthSize != 0)
-            out += ":" + std::string(tree.GetLength(n));
-        stack.pop_back();
-    }
-    return out;
-}
-
-// What the reader threw for `text`, checked to be a ReadError; empty when it threw nothing.
-std::optional<ReadError> ReadFailure(const std::string& text, const TreeChoice& choice = {},
-                                     std::size_t bufferSize = 1 << 20)
-{
-    try
-    {
-        ReadTree(text, choice, bufferSize);
-    }
-    catch (const ReadError& e)
-    {
-        return e;
-    }
-    ADD_FAILURE() << "threw nothing";
-    return std::nullopt;
-}
 
 struct DialectCase
 {
