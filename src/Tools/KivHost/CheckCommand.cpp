@@ -25,11 +25,10 @@ namespace
 class CheckCommand final : public Command
 {
 public:
-    CLI::App* Add(CLI::App& app) override
+    void Add(CLI::App& command) override
     {
-        CLI::App* command = app.add_subcommand("check", "Tell for each FILE whether it is NEXUS");
-        command->add_option("FILE", m_files, "Files to check")->required()->type_name("");
-        return command;
+        command.description("Tell for each FILE whether it is NEXUS");
+        command.add_option("FILE", m_files, "Files to check")->required()->type_name("");
     }
 
     int Run(PluginDriver& plugin) override

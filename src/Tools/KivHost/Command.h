@@ -13,25 +13,22 @@ namespace KivHost
 
 class PluginDriver;
 
-// Each subcommand adds itself and its options to the command line; main runs the one chosen.
+// A subcommand is its file, which defines its factory, and its row in main's table of commands;
+// main adds it to the command line under the row's name and runs the one chosen.
 class Command
 {
 public:
     virtual ~Command() = default;
 
-    // Adds the subcommand to `app` and returns it; its options are filled into the object.
-    virtual CLI::App* Add(CLI::App& app) = 0;
+    // Gives `command`, the subcommand on the command line, its description and options; they are
+    // filled into the object.
+    virtual void Add(CLI::App& command) = 0;
 
     // The job, once the plug-in is loaded: the exit status (0 done, 1 not every file passed).
     // A failed job throws HostError with its one line.
     virtual int Run(PluginDriver& plugin) = 0;
 };
 
-std::unique_ptr<Command> MakeCheckCommand();
-std::unique_ptr<Command> MakeDumpCommand();
-std::unique_ptr<Command> MakeShowCommand();
-std::unique_ptr<Command> MakeConvertCommand();
-std::unique_ptr<Command> MakeDrawCommand();
-std::unique_ptr<Command> MakeNormalizeCommand();
+using CommandFactory = std::unique_ptr<Command> (*)();
 
 } // namespace KivHost

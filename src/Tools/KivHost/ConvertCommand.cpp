@@ -29,18 +29,16 @@ namespace
 class ConvertCommand final : public Command
 {
 public:
-    CLI::App* Add(CLI::App& app) override
+    void Add(CLI::App& command) override
     {
-        CLI::App* command =
-            app.add_subcommand("convert", "Read IN and write it to OUT as NEXUS, replacing OUT "
-                                          "only when the whole file was written and the plug-in "
-                                          "reads it back as the tree converted");
-        command->add_option("IN", m_in, "NEXUS file to read")->required()->type_name("");
-        command->add_option("OUT", m_out, "NEXUS file to write")->required()->type_name("");
-        command->add_flag("--via-model", m_viaModel,
-                          "Go through the host's tree model: OUT gets the labels 0, 1, 2, ...");
-        command->add_flag("--no-verify", m_noVerify, "Replace OUT without reading it back first");
-        return command;
+        command.description("Read IN and write it to OUT as NEXUS, replacing OUT "
+                            "only when the whole file was written and the plug-in "
+                            "reads it back as the tree converted");
+        command.add_option("IN", m_in, "NEXUS file to read")->required()->type_name("");
+        command.add_option("OUT", m_out, "NEXUS file to write")->required()->type_name("");
+        command.add_flag("--via-model", m_viaModel,
+                         "Go through the host's tree model: OUT gets the labels 0, 1, 2, ...");
+        command.add_flag("--no-verify", m_noVerify, "Replace OUT without reading it back first");
     }
 
     int Run(PluginDriver& plugin) override

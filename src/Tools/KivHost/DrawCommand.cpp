@@ -44,30 +44,29 @@ template <typename Fn> auto Drawn(Fn&& fn)
 class DrawCommand final : public Command
 {
 public:
-    CLI::App* Add(CLI::App& app) override
+    void Add(CLI::App& command) override
     {
-        CLI::App* command = app.add_subcommand(
-            "draw", "Draw the dendrogram as a picture: SVG, PNG or PDF, by OUT's extension");
-        command->add_option("FILE", m_file, "NEXUS file")->required()->type_name("");
-        command->add_option("-o,--output", m_out, "The picture to write (.svg, .png or .pdf)")
+        command.description(
+            "Draw the dendrogram as a picture: SVG, PNG or PDF, by OUT's extension");
+        command.add_option("FILE", m_file, "NEXUS file")->required()->type_name("");
+        command.add_option("-o,--output", m_out, "The picture to write (.svg, .png or .pdf)")
             ->required()
             ->type_name("OUT");
         const auto range = CLI::Range(TreeLayouter::kMinSide, TreeLayouter::kMaxSide);
         command
-            ->add_option("--width", m_options.width,
-                         "Width in pixels (points in a PDF); by default it grows with the leaves")
+            .add_option("--width", m_options.width,
+                        "Width in pixels (points in a PDF); by default it grows with the leaves")
             ->check(range)
             ->type_name("N");
         command
-            ->add_option("--height", m_options.height,
-                         "Height in pixels; by default it grows with the leaves, up to a cap")
+            .add_option("--height", m_options.height,
+                        "Height in pixels; by default it grows with the leaves, up to a cap")
             ->check(range)
             ->type_name("N");
-        command->add_flag("--cladogram", m_options.cladogram,
-                          "Place the nodes by depth, even where the tree has branch lengths");
-        command->add_flag("--no-inner-labels", m_noInnerLabels,
-                          "Leave out the labels of inner nodes (support values)");
-        return command;
+        command.add_flag("--cladogram", m_options.cladogram,
+                         "Place the nodes by depth, even where the tree has branch lengths");
+        command.add_flag("--no-inner-labels", m_noInnerLabels,
+                         "Leave out the labels of inner nodes (support values)");
     }
 
     int Run(PluginDriver& plugin) override

@@ -22,12 +22,11 @@ namespace
 class DumpCommand final : public Command
 {
 public:
-    CLI::App* Add(CLI::App& app) override
+    void Add(CLI::App& command) override
     {
-        CLI::App* command = app.add_subcommand(
-            "dump", "Print the tree record exactly: Newick text, then label<TAB>name lines");
-        command->add_option("FILE", m_file, "NEXUS file")->required()->type_name("");
-        return command;
+        command.description(
+            "Print the tree record exactly: Newick text, then label<TAB>name lines");
+        command.add_option("FILE", m_file, "NEXUS file")->required()->type_name("");
     }
 
     int Run(PluginDriver& plugin) override

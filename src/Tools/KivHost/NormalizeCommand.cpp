@@ -193,17 +193,16 @@ std::vector<std::uint32_t> TextualOrder(std::uint32_t count)
 class NormalizeCommand final : public Command
 {
 public:
-    CLI::App* Add(CLI::App& app) override
+    void Add(CLI::App& command) override
     {
-        CLI::App* command = app.add_subcommand(
-            "normalize", "Read a tree from any NEXUS file (MrBayes, BEAST, PAUP*, FigTree, ...) "
-                         "and write it to OUT in the plug-in's own form");
-        command->add_option("IN", m_in, "NEXUS file to read")->required()->type_name("");
-        command->add_option("OUT", m_out, "NEXUS file to write")->required()->type_name("");
+        command.description("Read a tree from any NEXUS file (MrBayes, BEAST, PAUP*, FigTree, ...) "
+                            "and write it to OUT in the plug-in's own form");
+        command.add_option("IN", m_in, "NEXUS file to read")->required()->type_name("");
+        command.add_option("OUT", m_out, "NEXUS file to write")->required()->type_name("");
         command
-            ->add_option("--tree", m_tree,
-                         "The tree to keep: its number, counted from 1 over all TREES blocks, "
-                         "or its name (default: the first)")
+            .add_option("--tree", m_tree,
+                        "The tree to keep: its number, counted from 1 over all TREES blocks, "
+                        "or its name (default: the first)")
             ->type_name("N|NAME")
             ->check(
                 [](const std::string& value)
@@ -212,12 +211,11 @@ public:
                                ? std::string("trees are counted from 1, or named")
                                : std::string();
                 });
-        command->add_flag("--strict", m_strict,
-                          "Fail, writing nothing, where a name would have to change");
-        command->footer(std::string(kNameRule) +
-                        " OUT is replaced only once the plug-in reads it back as the tree that "
-                        "was meant.\n\nExample:\n  kivhost normalize run1.t tree.nex --tree 1001");
-        return command;
+        command.add_flag("--strict", m_strict,
+                         "Fail, writing nothing, where a name would have to change");
+        command.footer(std::string(kNameRule) +
+                       " OUT is replaced only once the plug-in reads it back as the tree that "
+                       "was meant.\n\nExample:\n  kivhost normalize run1.t tree.nex --tree 1001");
     }
 
     int Run(PluginDriver& plugin) override

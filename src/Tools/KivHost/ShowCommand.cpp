@@ -21,12 +21,10 @@ namespace
 class ShowCommand final : public Command
 {
 public:
-    CLI::App* Add(CLI::App& app) override
+    void Add(CLI::App& command) override
     {
-        CLI::App* command =
-            app.add_subcommand("show", "Draw the dendrogram with leaf names and branch lengths");
-        command->add_option("FILE", m_file, "NEXUS file")->required()->type_name("");
-        return command;
+        command.description("Draw the dendrogram with leaf names and branch lengths");
+        command.add_option("FILE", m_file, "NEXUS file")->required()->type_name("");
     }
 
     int Run(PluginDriver& plugin) override

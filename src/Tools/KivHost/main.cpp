@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -24,14 +25,47 @@
 #include "Tools/KivHost/PluginLibrary.h"
 #include "Tools/KivHost/TerminalText.h"
 
+namespace KivHost
+{
+
+// Each defined in the file of its command, <Name>Command.cpp.
+std::unique_ptr<Command> MakeCheckCommand();
+std::unique_ptr<Command> MakeDumpCommand();
+std::unique_ptr<Command> MakeShowCommand();
+std::unique_ptr<Command> MakeConvertCommand();
+std::unique_ptr<Command> MakeDrawCommand();
+std::unique_ptr<Command> MakeNormalizeCommand();
+
+} // namespace KivHost
+
 namespace
 {
 
 using KivHost::Command;
+using KivHost::CommandFactory;
 using KivHost::ReportLine;
 
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
+
+struct CommandRow
+{
+    const char* name;
+    CommandFactory make;
+};
+
+// The subcommands, in the order that --help lists them: a subcommand is its file and its row here.
+// clang-format off
+constexpr CommandRow kCommands[] = {
+    {"check",     KivHost::MakeCheckCommand},
+    {"dump",      KivHost::MakeDumpCommand},
+    {"show",      KivHost::MakeShowCommand},
+    {"convert",   KivHost::MakeConvertCommand},
+    {"draw",      KivHost::MakeDrawCommand},
+    {"normalize", KivHost::MakeNormalizeCommand},
+};
+
+// clang-format on
 
 // The one line for the exception in flight. Called while the plug-in is still loaded, since an
 // exception that it raised may need its code.
@@ -71,12 +105,11 @@ int ReportFailure()
 // there is nothing more to do (help, version, wrong usage).
 struct Parsed
 {
-    Command* command = nullptr;
+    std::unique_ptr<Command> command;
     int status = 0;
 };
 
-Parsed ParseCommandLine(int argc, char** argv,
-                        const std::vector<std::unique_ptr<Command>>& commands, std::string& plugin)
+Parsed ParseCommandLine(int argc, char** argv, std::string& plugin)
 {
     CLI::App app(
         "Opens, views, checks, converts and draws NEXUS dendrograms (.nex) through the KIV "
@@ -99,9 +132,14 @@ Parsed ParseCommandLine(int argc, char** argv,
     app.require_subcommand(1);
     // --plugin may also follow the subcommand.
     app.fallthrough();
+    std::vector<std::unique_ptr<Command>> commands;
     std::vector<CLI::App*> subcommands;
-    for (const auto& command : commands)
-        subcommands.push_back(command->Add(app));
+    for (const CommandRow& row : kCommands)
+    {
+        commands.push_back(row.make());
+        subcommands.push_back(app.add_subcommand(row.name));
+        commands.back()->Add(*subcommands.back());
+    }
 
     try
     {
@@ -127,7 +165,7 @@ Parsed ParseCommandLine(int argc, char** argv,
     }
     for (std::size_t i = 0; i < commands.size(); ++i)
         if (subcommands[i]->parsed())
-            return {commands[i].get(), 0};
+            return {std::move(commands[i]), 0};
     return {nullptr, kWrongUsage};
 }
 
@@ -176,15 +214,8 @@ int main(int argc, char** argv)
 {
     try
     {
-        std::vector<std::unique_ptr<KivHost::Command>> commands;
-        commands.push_back(KivHost::MakeCheckCommand());
-        commands.push_back(KivHost::MakeDumpCommand());
-        commands.push_back(KivHost::MakeShowCommand());
-        commands.push_back(KivHost::MakeConvertCommand());
-        commands.push_back(KivHost::MakeDrawCommand());
-        commands.push_back(KivHost::MakeNormalizeCommand());
         std::string pluginPath;
-        const Parsed parsed = ParseCommandLine(argc, argv, commands, pluginPath);
+        const Parsed parsed = ParseCommandLine(argc, argv, pluginPath);
         if (!parsed.command)
             return parsed.status;
 

@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# What every kivhost subcommand shares: the command line, the plug-in it loads, the installed
+# program, unreadable input and names with controls, and a disk or address space that runs out.
+source "$(dirname "${BASH_SOURCE[0]}")/EndToEnd.sh"
+
+test_usage() {
+    for args in "" "frob" "dump" "dump a b" "convert a" "show --bogus a" "check" "--plugin"; do
+        # shellcheck disable=SC2086
+        run $args
+        expect_error "'$args'" 2 "kivhost: "
+        grep -q -- '--help' run.err || fail "'$args': no hint of --help: $(cat run.err)"
+    done
+    run frob
+    expect "unknown command" 2 '' 'kivhost: unknown command frob (see kivhost --help)
+'
+
+    for args in "--help" "-h" "convert --help"; do
+        # shellcheck disable=SC2086
+        run $args
+        [ "$status" = 0 ] && [ ! -s run.err ] && grep -q '^Usage: kivhost' run.out ||
+            fail "'$args': status $status, $(head -c 300 run.out)$(head -c 300 run.err)"
+    done
+    run convert --help
+    grep -q -- '--no-verify' run.out || fail "convert --help does not list --no-verify"
+    run --help
+    for command in check dump show convert draw; do
+        grep -q "^  $command " run.out || fail "--help does not list $command"
+    done
+
+    run --version
+    [ "$status" = 0 ] && [ ! -s run.err ] && grep -q '^kivhost [0-9][0-9.]*$' run.out ||
+        fail "--version: status $status, $(cat run.out run.err)"
+}
+
+test_plugin() {
+    run --plugin "$plugin" dump trees/primates.nex
+    expect "explicit plug-in" 0 "$primates_dump" ''
+    run dump trees/primates.nex --plugin "$plugin"
+    expect "plug-in after the command" 0 "$primates_dump" ''
+
+    run --plugin nowhere/libKivImportExport.so dump trees/primates.nex
+    expect_error "missing plug-in" 1 "kivhost: cannot load plug-in nowhere/libKivImportExport.so: "
+    grep -q 'No such file or directory' run.err || fail "missing plug-in: no dlerror: $(cat run.err)"
+
+    # A name without a slash is the file in the current folder, not a search of the library path.
+    run --plugin libc.so.6 check trees/primates.nex
+    expect_error "bare name" 1 "kivhost: cannot load plug-in libc.so.6: ./libc.so.6: "
+
+    run --plugin trees/primates.nex dump trees/primates.nex
+    expect_error "not a library" 1 "kivhost: cannot load plug-in trees/primates.nex: "
+
+    local host_library
+    host_library=$(dirname "$plugin")/../../libBedrock.so
+    if [ -e "$host_library" ]; then
+        run --plugin "$host_library" dump trees/primates.nex
+        expect_error "library without LoadFormat" 1 \
+            "kivhost: plug-in $host_library has no LoadFormat: "
+    fi
+}
+
+test_install() {
+    local here
+    here=$(pwd -P)
+    "$cmake" --install "$build" --prefix "$here/prefix" >install.log 2>&1 ||
+        { fail "cmake --install: $(tail -n 5 install.log)"; return; }
+    # Moved elsewhere, the installed tree still finds its libraries and its plug-in: both are
+    # found from the program's own place.
+    mv prefix moved
+    local installed=$here/moved/bin/kivhost installed_plugin
+    installed_plugin=$(find moved -name 'libKivImportExport.so' -path '*/kiv/plugins/*')
+    [ -x "$installed" ] && [ -n "$installed_plugin" ] ||
+        { fail "layout: $(find moved -type f | sort | tr '\n' ' ')"; return; }
+    kivhost=$installed
+
+    run dump trees/primates.nex
+    expect "installed dump" 0 "$primates_dump" ''
+    run show trees/primates.nex
+    expect "installed show" 0 "$primates_show" ''
+
+    # Without its plug-in the installed kivhost names the one that it looked for.
+    rm "$installed_plugin"
+    run dump trees/primates.nex
+    expect_error "installed, plug-in removed" 1 \
+        "kivhost: cannot load plug-in $here/$installed_plugin: "
+}
+
+test_unreadable() {
+    make_no_trees
+    for command in dump show; do
+        run $command trees/missing.nex
+        expect "$command missing" 1 '' 'kivhost: cannot open trees/missing.nex: No such file or directory
+'
+        run $command trees
+        expect "$command folder" 1 '' 'kivhost: cannot open trees: Is a directory
+'
+        run $command trees/no-trees.nex
+        expect "$command no TREES block" 1 '' "$no_trees_report"
+    done
+
+    # A file that opens but cannot be read: /proc/self/mem fails with EIO at offset 0.
+    if head -c 1 /proc/self/mem >/dev/null 2>&1; then
+        echo "skipped: /proc/self/mem is readable here" >&2
+    else
+        run dump /proc/self/mem
+        expect "read error" 1 '' 'Failed to import /proc/self/mem: Failed to read the file.
+'
+    fi
+
+    if [ "$(id -u)" != 0 ]; then
+        cp trees/primates.nex trees/locked.nex
+        chmod 000 trees/locked.nex
+        run dump trees/locked.nex
+        expect "no permission" 1 '' 'kivhost: cannot open trees/locked.nex: Permission denied
+'
+    fi
+
+    # The other reader errors, as reported.
+    printf '#NEXUS\nBEGIN TREES;\n\tTREE t = (1,2);\nEND;\n' >trees/no-entries.nex
+    run dump trees/no-entries.nex
+    expect "no entries" 1 '' 'Failed to import trees/no-entries.nex: There needs to be a TRANSLATE block in the TREE block (kivhost normalize trees/no-entries.nex OUT reads it)
+'
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 A;\n\tTREE t = (1);\n' >trees/open.nex
+    run dump trees/open.nex
+    expect "open block" 1 '' 'Failed to import trees/open.nex: The TREES block is not closed by an END line.
+'
+
+    # A file name with a line break and an escape in it still gives one line, the controls
+    # spelled out, on every road to standard error.
+    named=$'trees/line\nbreak\e[31m.nex'
+    cp trees/no-trees.nex "$named"
+    run dump "$named"
+    expect "controls in IN" 1 '' 'Failed to import trees/line\nbreak\x1b[31m.nex: Failed to find a TREES block in the file.
+'
+    run convert trees/primates.nex "nowhere/$named"
+    expect "controls in OUT" 1 '' 'kivhost: cannot write nowhere/trees/line\nbreak\x1b[31m.nex: No such file or directory
+'
+    run check "$named"
+    expect "controls in check's answer" 0 'trees/line\nbreak\x1b[31m.nex: NEXUS
+' ''
+    run check "$named.missing"
+    expect "controls in check" 1 '' 'kivhost: cannot open trees/line\nbreak\x1b[31m.nex.missing: No such file or directory
+'
+    run show trees/primates.nex "$named"
+    expect "controls in an argument" 2 '' 'kivhost: The following argument was not expected: trees/line\nbreak\x1b[31m.nex (see kivhost --help)
+'
+    run "$named"
+    expect "controls in the command" 2 '' 'kivhost: unknown command trees/line\nbreak\x1b[31m.nex (see kivhost --help)
+'
+    cp trees/primates.nex "$named"
+    run normalize "$named" normalized.nex
+    expect "controls in normalize's report" 0 '' 'kivhost: kept tree "tree" of trees/line\nbreak\x1b[31m.nex (tree 1 of 1)
+'
+
+    # A pipe (as bash's <(...) gives) is read once: its report comes without a second look.
+    mkfifo trees/pipe.nex
+    for command in dump show; do
+        cat trees/open.nex >trees/pipe.nex &
+        timeout 10 "$kivhost" $command trees/pipe.nex >run.out 2>run.err </dev/null
+        status=$?
+        expect "$command pipe" 1 '' 'Failed to import trees/pipe.nex: The TREES block is not closed by an END line.
+'
+        kill %1 2>/dev/null
+        wait
+    done
+}
+
+# run_on_full_disk N: kivhost convert trees/large.nex saved/kept.nex as run() runs it, with every
+# file it writes limited to N bytes. Standard error goes through a pipe, which the limit spares.
+run_on_full_disk() {
+    (trap '' XFSZ && exec prlimit --fsize="$1" "$kivhost" convert trees/large.nex saved/kept.nex \
+        2>&1 >/dev/null </dev/null) | cat >run.err
+    status=${PIPESTATUS[0]}
+    : >run.out
+}
+
+test_full_disk() {
+    # A disk that fills up part-way: every file that kivhost writes is limited to N bytes
+    # (RLIMIT_FSIZE, with SIGXFSZ ignored, so that a write past it fails with EFBIG). N walks over
+    # each 4096-byte buffer boundary of the written file and its ends. OUT stays as it was, and
+    # the temporary file goes with the failure.
+    command -v prlimit >/dev/null || { fail "prlimit (util-linux) is not installed"; return; }
+    mkdir saved
+    printf 'the user'"'"'s file\n' >saved/kept.nex
+    cp saved/kept.nex kept-copy
+    caterpillar 3000 >trees/large.nex
+    run convert trees/large.nex whole.nex
+    expect "unlimited" 0 '' ''
+    local size limit limits
+    size=$(wc -c <whole.nex)
+    limits="0 1 $((size - 2)) $((size - 1))"
+    for ((at = 4096; at < size; at += 4096)); do
+        limits="$limits $((at - 1)) $at $((at + 1))"
+    done
+    for limit in $limits; do
+        run_on_full_disk "$limit"
+        expect "a disk that takes $limit of $size bytes" 1 '' \
+            'Failed to export saved/kept.nex: Failed to write the file.
+'
+        cmp -s kept-copy saved/kept.nex || fail "a disk that takes $limit: OUT changed"
+        expect_files "a disk that takes $limit" saved kept.nex
+    done
+    run_on_full_disk "$size"
+    expect "a disk that takes the whole file" 0 '' ''
+    cmp -s whole.nex saved/kept.nex || fail "a disk that takes the whole file: OUT differs"
+
+    # The limit as a user sets it, SIGXFSZ not ignored: for convert, normalize and draw, a write
+    # past the limit is the same failure, not the end of kivhost with its temporary file left.
+    cp kept-copy saved/kept.nex
+    cp kept-copy saved/kept.png
+    make_real_world
+    while IFS='|' read -r what report; do
+        # shellcheck disable=SC2086 # the words of the command
+        prlimit --fsize=100 "$kivhost" $what >run.out 2>run.err </dev/null
+        status=$?
+        expect_error "$what, SIGXFSZ not ignored" 1 "$report"
+        cmp -s kept-copy "saved/kept.${what##*.}" || fail "$what, SIGXFSZ not ignored: OUT changed"
+        expect_files "$what, SIGXFSZ not ignored" saved kept.nex kept.png
+    done <<CASES
+convert trees/large.nex saved/kept.nex|Failed to export saved/kept.nex: Failed to write the file.
+normalize trees/mcmc.nex saved/kept.nex|Failed to export saved/kept.nex: Failed to write the file.
+draw trees/large.nex -o saved/kept.png|kivhost: cannot write saved/kept.png:
+CASES
+}
+
+test_memory_limit() {
+    # An address space too small for the tree (ulimit -v, as on a shared machine): the run fails
+    # with one line, not an abort, OUT stays as it was and the temporary file goes.
+    command -v prlimit >/dev/null || { fail "prlimit (util-linux) is not installed"; return; }
+    mkdir saved
+    printf 'the user'"'"'s file\n' >saved/kept.nex
+    cp saved/kept.nex kept-copy
+    caterpillar 1000000 >trees/large.nex
+    local command
+    for command in "dump trees/large.nex" "convert trees/large.nex saved/kept.nex" \
+        "convert --via-model trees/large.nex saved/kept.nex"; do
+        # shellcheck disable=SC2086 # the words of the command
+        prlimit --as=$((100 << 20)) "$kivhost" $command >run.out 2>run.err </dev/null
+        status=$?
+        : >run.out
+        expect "$command, memory limit" 1 '' 'kivhost: out of memory
+'
+        cmp -s kept-copy saved/kept.nex || fail "$command, memory limit: OUT changed"
+        expect_files "$command, memory limit" saved kept.nex
+    done
+}
+
+run_case "$@"

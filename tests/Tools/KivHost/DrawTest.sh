@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# kivhost draw: the pictures in each format, and the failures that leave OUT as it was.
+source "$(dirname "${BASH_SOURCE[0]}")/EndToEnd.sh"
+
+# svg_texts CLASS FILE: the texts of the SVG's <text class="CLASS"> elements, one a line, in order.
+svg_texts() {
+    sed -n 's/^<text class="'"$1"'"[^>]*>\(.*\)<\/text>$/\1/p' "$2"
+}
+
+# png_size FILE: "WIDTH HEIGHT" from the PNG's header.
+png_size() {
+    od -An -tu1 -j16 -N8 "$1" | awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'
+}
+
+test_draw() {
+    mkdir out
+    # Every leaf name once, in the order of show's drawing, top to bottom.
+    run show trees/mammals.nex
+    sed -n 's/.*── \([A-Za-z_]*\) :.*/\1/p' run.out >names.txt
+    [ "$(wc -l <names.txt)" = 40 ] || fail "mammals: show gave $(wc -l <names.txt) names"
+
+    run draw trees/mammals.nex -o out/mammals.svg
+    expect "svg" 0 '' ''
+    if command -v xmllint >/dev/null; then
+        xmllint --noout out/mammals.svg 2>xmllint.err || fail "svg: not XML: $(head -c 300 xmllint.err)"
+    fi
+    svg_texts leaf out/mammals.svg | cmp -s - names.txt ||
+        fail "svg: leaf texts differ from show's names: $(svg_texts leaf out/mammals.svg | head -n 5)"
+    [ "$(svg_texts title out/mammals.svg)" = "mammals.nex — 40 leaves" ] ||
+        fail "svg: title $(svg_texts title out/mammals.svg)"
+    [ "$(svg_texts scale out/mammals.svg | wc -l)" = 1 ] || fail "svg: no scale bar"
+
+    run draw trees/mammals.nex --output out/mammals.png --width 640 --height 480
+    expect "png" 0 '' ''
+    [ "$(head -c 8 out/mammals.png | od -An -c | tr -d ' ')" = '211PNG\r\n032\n' ] ||
+        fail "png: not a PNG file"
+    [ "$(png_size out/mammals.png)" = "640 480" ] || fail "png: size $(png_size out/mammals.png)"
+
+    run draw trees/mammals.nex -o out/mammals.PDF
+    expect "pdf" 0 '' ''
+    [ "$(head -c 5 out/mammals.PDF)" = "%PDF-" ] || fail "pdf: not a PDF file"
+    if command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null; then
+        pdfinfo out/mammals.PDF | grep -q '^Pages: *1$' || fail "pdf: not one page"
+        pdftotext out/mammals.PDF - | grep -q 'Homo_sapiens' || fail "pdf: no Homo_sapiens in its text"
+    fi
+    expect_files "three formats" out mammals.svg mammals.png mammals.PDF
+
+    # The felids' support values, unless hidden; by depth, without a scale bar.
+    run draw trees/felids.nex -o out/felids.svg
+    [ "$status" = 0 ] && svg_texts inner out/felids.svg | grep -qx 87 ||
+        fail "felids: no inner label 87: $(cat run.err)"
+    svg_texts leaf out/felids.svg | grep -qx 'Neofelis nebulosa' || fail "felids: name with a blank"
+    run draw trees/felids.nex -o out/felids.svg --no-inner-labels --cladogram
+    expect "felids, hidden labels, cladogram" 0 '' ''
+    [ -z "$(svg_texts inner out/felids.svg)" ] || fail "felids: inner labels not hidden"
+    [ -z "$(svg_texts scale out/felids.svg)" ] || fail "felids: cladogram with a scale bar"
+
+    # A million levels deep: drawn to the depth that fits, the rest one wedge, in a small file.
+    caterpillar 1000000 >trees/deep.nex
+    run draw trees/deep.nex -o out/deep.svg
+    expect "deep" 0 '' ''
+    [ "$(svg_texts leaf out/deep.svg | head -n 1)" = Leaf1 ] || fail "deep: first leaf"
+    svg_texts summary out/deep.svg | grep -q '^[0-9]* leaves: Leaf[0-9]* … Leaf1000000$' ||
+        fail "deep: no wedge: $(svg_texts summary out/deep.svg | head -n 3)"
+    [ "$(wc -c <out/deep.svg)" -lt 1000000 ] || fail "deep: $(wc -c <out/deep.svg) bytes"
+
+    # Names that XML must escape, and bytes that are not UTF-8.
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 '"'"'A<B & C'"'"',\n\t\t2 bad\xffbyte;\n\tTREE t = (1,2);\nEND;\n' \
+        >trees/hostile.nex
+    run draw trees/hostile.nex -o out/hostile.svg
+    expect "hostile names" 0 '' ''
+    [ "$(svg_texts leaf out/hostile.svg)" = "A&lt;B &amp; C
+bad�byte" ] || fail "hostile names: $(svg_texts leaf out/hostile.svg)"
+    if command -v xmllint >/dev/null; then
+        xmllint --noout out/hostile.svg 2>xmllint.err || fail "hostile: not XML: $(head -c 300 xmllint.err)"
+    fi
+}
+
+test_draw_failures() {
+    make_no_trees
+    mkdir saved
+    printf 'the user'"'"'s picture\n' >saved/kept.png
+    cp saved/kept.png kept-copy
+
+    run draw trees/mammals.nex -o saved/tree.jpg
+    expect "unknown extension" 1 '' 'kivhost: cannot draw saved/tree.jpg: unknown picture format, expected .svg, .png or .pdf
+'
+    run draw trees/no-trees.nex -o saved/kept.png
+    expect "no TREES block" 1 '' "$no_trees_report"
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Alpha,\n\t\t2 Beta;\n\tTREE t = (1,2,3);\nEND;\n' \
+        >trees/mismatch.nex
+    run draw trees/mismatch.nex -o saved/kept.png
+    expect "tree model refuses" 1 '' 'kivhost: trees/mismatch.nex: Error in setting up tree from Newick string!
+'
+    run draw trees/mammals.nex -o nowhere/tree.svg
+    expect "OUT in a missing folder" 1 '' 'kivhost: cannot write nowhere/tree.svg: No such file or directory
+'
+    mkdir saved/folder.png
+    run draw trees/mammals.nex -o saved/folder.png
+    expect "OUT a folder" 1 '' 'kivhost: cannot write saved/folder.png: Is a directory
+'
+    rmdir saved/folder.png
+    cmp -s kept-copy saved/kept.png || fail "failures: OUT changed"
+    expect_files "failures" saved kept.png
+
+    if [ -w /dev/full ]; then
+        for format in svg png pdf; do
+            ln -sf /dev/full "full.$format"
+            run draw trees/mammals.nex -o "full.$format"
+            expect "full device, $format" 1 '' "kivhost: cannot write full.$format: No space left on device
+"
+        done
+    fi
+
+    for args in "draw trees/mammals.nex" "draw -o x.png" "draw trees/mammals.nex -o x.png --width 50" \
+        "draw trees/mammals.nex -o x.png --height 10001"; do
+        # shellcheck disable=SC2086
+        run $args
+        expect_error "'$args'" 2 "kivhost: "
+    done
+}
+
+run_case "$@"
