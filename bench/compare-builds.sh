@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Byte-for-byte comparison of two builds' kivhost on the same files.
 #   bench/compare-builds.sh OLD_BUILD NEW_BUILD [FILES...]
-# Runs dump, show, check, convert and convert --via-model of OLD_BUILD/bin/kivhost and
-# NEW_BUILD/bin/kivhost on every file and compares standard output, standard error, exit status
-# and the file that convert wrote (or that it wrote none). Without FILES: generated files of
+# Runs dump, show, check, convert, convert --via-model and draw to SVG, PNG and PDF of
+# OLD_BUILD/bin/kivhost and NEW_BUILD/bin/kivhost on every file and compares standard output,
+# standard error, exit status and the file that convert or draw wrote (or that it wrote none). Without FILES: generated files of
 # 10k, 100k and 1M leaves, random and caterpillar, both label orders (made with
 # NEW_BUILD/bin/kiv-generate into NEW_BUILD/bench-data, the names of bench/run.sh), and the NEXUS
 # files of ../shared/corpus/nexus beside the checkout.
@@ -60,20 +60,24 @@ scratch_root=/tmp
 [ -d /dev/shm ] && [ -w /dev/shm ] && scratch_root=/dev/shm
 scratch=$(mktemp -d "$scratch_root/kiv-compare.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-out=$scratch/out.nex
 
 # Runs one command of build $1 on file $2 into $scratch/$3.{stdout,stderr,status,written}.
 run() {
     local build=$1 file=$2 tag=$3 command=$4
+    local out=$scratch/out.nex
+    case "$command" in draw-*) out=$scratch/out.${command#draw-} ;; esac
     rm -f "$out"
     local status=0
     case "$command" in
     dump | show | check) "$build/bin/kivhost" "$command" "$file" ;;
     convert) "$build/bin/kivhost" convert "$file" "$out" ;;
     via-model) "$build/bin/kivhost" convert --via-model "$file" "$out" ;;
+    draw-*) "$build/bin/kivhost" draw "$file" -o "$out" ;;
     esac >"$scratch/$tag.stdout" 2>"$scratch/$tag.stderr" </dev/null || status=$?
     echo "$status" >"$scratch/$tag.status"
     if [ -e "$out" ]; then
+        # A PDF holds the time it was made: the one byte string that differs from run to run.
+        [ "$command" != draw-pdf ] || perl -0pi -e 's|/CreationDate \(D:[0-9]+Z\)|/CreationDate (D:0Z)|' "$out"
         mv "$out" "$scratch/$tag.written"
     else
         rm -f "$scratch/$tag.written"
@@ -123,7 +127,7 @@ hints=0
 compared=0
 for file in "${files[@]}"; do
     [ -f "$file" ] || continue
-    for command in dump show check convert via-model; do
+    for command in dump show check convert via-model draw-svg draw-png draw-pdf; do
         run "$old" "$file" old "$command"
         run "$new" "$file" new "$command"
         compared=$((compared + 1))

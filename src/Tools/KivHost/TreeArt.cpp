@@ -4,6 +4,7 @@
 
 #include "Tools/KivHost/LeafNames.h"
 #include "Tools/KivHost/TerminalText.h"
+#include "Tools/TreeDrawing/SubtreeSummary.h"
 
 namespace KivHost
 {
@@ -29,11 +30,6 @@ std::string Printable(std::string_view text)
     if (cut)
         shown += "…";
     return shown;
-}
-
-std::string Leaves(std::size_t count)
-{
-    return std::to_string(count) + (count == 1 ? " leaf" : " leaves");
 }
 
 std::string LengthText(const Plx::CTree::Node& node)
@@ -69,43 +65,30 @@ std::int32_t TreeArt::DrawnDepth() const
     return drawn == 0 && perDepth[1] > 0 ? 1 : drawn;
 }
 
-std::string TreeArt::NodeText(const Plx::CTree::Node& node, bool collapsed,
-                              std::size_t& leaves) const
+std::string TreeArt::NodeText(std::int32_t index, bool collapsed, std::size_t& leaves) const
 {
+    const Plx::CTree::Node node = m_tree.GetNode(index);
+    leaves = 0;
     if (node.children.empty())
     {
         leaves = 1;
         return "─ " + Printable(LeafName(node, m_table)) + LengthText(node);
     }
-    std::string text = node.label.empty() ? "┐" : "┐ " + Printable(node.label);
-    if (collapsed)
-    {
-        // A subtree is a run of the text, so its leaves are numbered without gaps: the first
-        // and last leaf are found at the ends of its leftmost and rightmost paths.
-        Plx::CTree::Node first = node;
-        while (!first.children.empty())
-            first = m_tree.GetNode(first.children.front());
-        Plx::CTree::Node last = node;
-        while (!last.children.empty())
-            last = m_tree.GetNode(last.children.back());
-        leaves = static_cast<std::size_t>(last.leafIndex - first.leafIndex + 1);
-        text = "┄ " + Leaves(leaves) + ": " + Printable(LeafName(first, m_table));
-        if (leaves > 1)
-            text += " … " + Printable(LeafName(last, m_table));
-        if (!node.label.empty())
-            text += " [" + Printable(node.label) + "]";
-    }
-    else
-    {
-        leaves = 0;
-    }
-    return text + LengthText(node);
+    if (!collapsed)
+        return (node.label.empty() ? "┐" : "┐ " + Printable(node.label)) + LengthText(node);
+    const TreeDrawing::SubtreeEnds ends = TreeDrawing::EndsOf(m_tree, index, index);
+    leaves = ends.leaves;
+    return "┄ " +
+           TreeDrawing::SubtreeSummary(leaves, Printable(LeafName(ends.firstLeaf, m_table)),
+                                       Printable(LeafName(ends.lastLeaf, m_table)),
+                                       Printable(node.label)) +
+           LengthText(node);
 }
 
 std::string TreeArt::Draw() const
 {
     const std::size_t leafCount = m_tree.GetLeafCount();
-    std::string out = Leaves(leafCount) + '\n';
+    std::string out = TreeDrawing::LeafCountText(leafCount) + '\n';
     if (m_tree.IsEmpty())
         return out;
 
@@ -115,7 +98,7 @@ std::string TreeArt::Draw() const
     const std::int32_t root = m_tree.GetRoot();
     const Plx::CTree::Node rootNode = m_tree.GetNode(root);
     // The root has no branch to draw: its line is the node alone.
-    out += NodeText(rootNode, false, leaves) + '\n';
+    out += NodeText(root, false, leaves) + '\n';
     shownLeaves += leaves;
     std::size_t lines = 1;
 
@@ -149,7 +132,7 @@ std::string TreeArt::Draw() const
         const Plx::CTree::Node node = m_tree.GetNode(index);
         const bool descend =
             !node.children.empty() && static_cast<std::int32_t>(depth) < drawnDepth;
-        out += NodeText(node, !node.children.empty() && !descend, leaves);
+        out += NodeText(index, !node.children.empty() && !descend, leaves);
         out += '\n';
         shownLeaves += leaves;
         ++lines;

@@ -31,8 +31,9 @@ public:
 
 private:
     std::int32_t DrawnDepth() const;
-    // The node's line after its branch; `leaves` is set to the leaves that the line stands for.
-    std::string NodeText(const Plx::CTree::Node& node, bool collapsed, std::size_t& leaves) const;
+    // The line of node `index` after its branch; `leaves` is set to the leaves that the line
+    // stands for.
+    std::string NodeText(std::int32_t index, bool collapsed, std::size_t& leaves) const;
 
     const Plx::CTree& m_tree;
     const Plx::KivData::TranslateTable& m_table;

@@ -7,6 +7,7 @@
 #include <pango/pangocairo.h>
 
 #include "Tools/TreeDrawing/DrawingError.h"
+#include "Tools/TreeDrawing/LabelStyle.h"
 #include "Tools/TreeDrawing/OutputFile.h"
 #include "Tools/TreeDrawing/PangoTextMeasurer.h"
 
@@ -44,7 +45,7 @@ void Check(cairo_status_t status, const Layout& layout, const std::string& name)
 
 void SetColour(cairo_t* cairo, LabelKind kind)
 {
-    const double grey = kind == LabelKind::Inner ? 0.4 : kind == LabelKind::Summary ? 0.2 : 0;
+    const double grey = StyleOf(kind).Grey();
     cairo_set_source_rgb(cairo, grey, grey, grey);
 }
 
@@ -78,8 +79,8 @@ void Paint(cairo_t* cairo, const Layout& layout)
     PangoLayout* text = pango_layout_new(context);
     for (const Label& label : layout.labels)
     {
-        const double width = PangoTextMeasurer::SetText(text, label.text, label.fontSize,
-                                                        label.kind == LabelKind::Title);
+        const double width =
+            PangoTextMeasurer::SetText(text, label.text, label.fontSize, StyleOf(label.kind).bold);
         const double baseline = static_cast<double>(pango_layout_get_baseline(text)) / PANGO_SCALE;
         cairo_move_to(cairo, label.anchorEnd ? label.x - width : label.x, label.y - baseline);
         SetColour(cairo, label.kind);

@@ -48,9 +48,9 @@ double PangoTextMeasurer::SetText(PangoLayout* layout, std::string_view text, do
     return static_cast<double>(logical.width) / PANGO_SCALE;
 }
 
-double PangoTextMeasurer::Width(std::string_view text, double fontSize, bool bold) const
+double PangoTextMeasurer::Width(std::string_view text, double fontSize) const
 {
-    return SetText(m_layout, text, fontSize, bold);
+    return SetText(m_layout, text, fontSize, false);
 }
 
 double PangoTextMeasurer::BaselineBelowMiddle(double fontSize) const

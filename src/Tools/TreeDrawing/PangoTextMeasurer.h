@@ -28,7 +28,7 @@ public:
     PangoTextMeasurer(const PangoTextMeasurer&) = delete;
     PangoTextMeasurer& operator=(const PangoTextMeasurer&) = delete;
 
-    double Width(std::string_view text, double fontSize, bool bold) const override;
+    double Width(std::string_view text, double fontSize) const override;
     double BaselineBelowMiddle(double fontSize) const override;
 
 private:

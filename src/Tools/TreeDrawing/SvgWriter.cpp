@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Tools/TreeDrawing/LabelStyle.h"
 #include "Tools/TreeDrawing/OutputFile.h"
 #include "Tools/TreeDrawing/PangoTextMeasurer.h"
 
@@ -48,22 +49,74 @@ void Escaped(std::string& out, const std::string& text)
     }
 }
 
-const char* ClassOf(LabelKind kind)
+// The wedges in one path, each a closed triangle.
+void AppendWedges(std::string& out, const Layout& layout)
 {
-    switch (kind)
+    if (layout.wedges.empty())
+        return;
+    out += "<path fill=\"#d9d9d9\" stroke=\"black\" stroke-width=\"";
+    Number(out, layout.lineWidth);
+    out += "\" d=\"";
+    for (const Wedge& w : layout.wedges)
     {
-    case LabelKind::Leaf:
-        return "leaf";
-    case LabelKind::Summary:
-        return "summary";
-    case LabelKind::Inner:
-        return "inner";
-    case LabelKind::Scale:
-        return "scale";
-    case LabelKind::Title:
-        return "title";
+        out += 'M';
+        Number(out, w.tipX);
+        out += ' ';
+        Number(out, w.tipY);
+        out += 'L';
+        Number(out, w.baseX);
+        out += ' ';
+        Number(out, w.baseTop);
+        out += 'V';
+        Number(out, w.baseBottom);
+        out += 'Z';
     }
-    return "";
+    out += "\"/>\n";
+}
+
+// The lines in one path.
+void AppendSegments(std::string& out, const Layout& layout)
+{
+    if (layout.segments.empty())
+        return;
+    out += "<path fill=\"none\" stroke=\"black\" stroke-linecap=\"square\" stroke-width=\"";
+    Number(out, layout.lineWidth);
+    out += "\" d=\"";
+    for (const Segment& s : layout.segments)
+    {
+        out += 'M';
+        Number(out, s.x1);
+        out += ' ';
+        Number(out, s.y1);
+        out += 'L';
+        Number(out, s.x2);
+        out += ' ';
+        Number(out, s.y2);
+    }
+    out += "\"/>\n";
+}
+
+void AppendLabels(std::string& out, const Layout& layout)
+{
+    out += "<g font-family=\"";
+    out += PangoTextMeasurer::kFontFamily;
+    // Where that font is missing, a viewer's own sans-serif font is the nearest in width.
+    out += ", sans-serif\" xml:space=\"preserve\">\n";
+    for (const Label& label : layout.labels)
+    {
+        out += "<text class=\"";
+        out += StyleOf(label.kind).name;
+        out += "\" x=\"";
+        Number(out, label.x);
+        out += "\" y=\"";
+        Number(out, label.y);
+        out += "\" font-size=\"";
+        Number(out, label.fontSize);
+        out += label.anchorEnd ? "\" text-anchor=\"end\">" : "\">";
+        Escaped(out, label.text);
+        out += "</text>\n";
+    }
+    out += "</g>\n";
 }
 
 } // namespace
@@ -75,66 +128,12 @@ std::string SvgWriter::Render(const Layout& layout)
     out += std::to_string(layout.width) + "\" height=\"" + std::to_string(layout.height);
     out += "\" viewBox=\"0 0 " + std::to_string(layout.width) + " " +
            std::to_string(layout.height) + "\">\n";
-    out += "<style>.summary{fill:#333}.inner{fill:#666}.title{font-weight:bold}</style>\n";
+    out += "<style>" + LabelStyleSheet("fill") + "</style>\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-    if (!layout.wedges.empty())
-    {
-        out += "<path fill=\"#d9d9d9\" stroke=\"black\" stroke-width=\"";
-        Number(out, layout.lineWidth);
-        out += "\" d=\"";
-        for (const Wedge& w : layout.wedges)
-        {
-            out += 'M';
-            Number(out, w.tipX);
-            out += ' ';
-            Number(out, w.tipY);
-            out += 'L';
-            Number(out, w.baseX);
-            out += ' ';
-            Number(out, w.baseTop);
-            out += 'V';
-            Number(out, w.baseBottom);
-            out += 'Z';
-        }
-        out += "\"/>\n";
-    }
-    if (!layout.segments.empty())
-    {
-        out += "<path fill=\"none\" stroke=\"black\" stroke-linecap=\"square\" stroke-width=\"";
-        Number(out, layout.lineWidth);
-        out += "\" d=\"";
-        for (const Segment& s : layout.segments)
-        {
-            out += 'M';
-            Number(out, s.x1);
-            out += ' ';
-            Number(out, s.y1);
-            out += 'L';
-            Number(out, s.x2);
-            out += ' ';
-            Number(out, s.y2);
-        }
-        out += "\"/>\n";
-    }
-    out += "<g font-family=\"";
-    out += PangoTextMeasurer::kFontFamily;
-    // Where that font is missing, a viewer's own sans-serif font is the nearest in width.
-    out += ", sans-serif\" xml:space=\"preserve\">\n";
-    for (const Label& label : layout.labels)
-    {
-        out += "<text class=\"";
-        out += ClassOf(label.kind);
-        out += "\" x=\"";
-        Number(out, label.x);
-        out += "\" y=\"";
-        Number(out, label.y);
-        out += "\" font-size=\"";
-        Number(out, label.fontSize);
-        out += label.anchorEnd ? "\" text-anchor=\"end\">" : "\">";
-        Escaped(out, label.text);
-        out += "</text>\n";
-    }
-    out += "</g>\n</svg>\n";
+    AppendWedges(out, layout);
+    AppendSegments(out, layout);
+    AppendLabels(out, layout);
+    out += "</svg>\n";
     return out;
 }
 

@@ -12,7 +12,7 @@ public:
     virtual ~TextMeasurer() = default;
 
     // The advance of UTF-8 `text` at `fontSize` pixels, in pixels.
-    virtual double Width(std::string_view text, double fontSize, bool bold) const = 0;
+    virtual double Width(std::string_view text, double fontSize) const = 0;
 
     // How far the baseline lies below the middle of a line of `fontSize` pixels.
     virtual double BaselineBelowMiddle(double fontSize) const = 0;

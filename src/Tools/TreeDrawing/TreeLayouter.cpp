@@ -9,6 +9,9 @@
 
 #include "Tools/TreeDrawing/DisplayText.h"
 #include "Tools/TreeDrawing/DrawingError.h"
+#include "Tools/TreeDrawing/DrawingRules.h"
+#include "Tools/TreeDrawing/SubtreeSummary.h"
+#include "Tools/TreeDrawing/TreeUnits.h"
 
 namespace TreeDrawing
 {
@@ -22,33 +25,12 @@ constexpr double kTitleBand = 30;
 constexpr double kScaleBand = 30;
 constexpr double kScaleSize = 11;
 constexpr double kDefaultRowHeight = 18;
-constexpr double kMaxFontSize = 12;
-constexpr double kMinFontSize = 7;
-constexpr double kGap = 4;
-constexpr double kMinWedgeWidth = 8;
 constexpr int kDefaultMinWidth = 800;
 constexpr int kDefaultMaxWidth = 1600;
 constexpr int kDefaultMinHeight = 240;
 constexpr int kDefaultMaxHeight = 4000;
 
 using Node = Plx::CTree::Node;
-
-double BranchLength(const Node& node)
-{
-    std::string_view text = node.branchLength;
-    if (!node.hasBranchLength || text.empty())
-        return 0;
-    if (text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && std::isfinite(value) && value > 0 ? value : 0;
-}
-
-std::string Leaves(std::size_t count)
-{
-    return std::to_string(count) + (count == 1 ? " leaf" : " leaves");
-}
 
 std::string Shortest(double value)
 {
@@ -116,7 +98,7 @@ public:
     {
         const std::size_t leafCount = m_tree.GetLeafCount();
         if (m_names.size() < leafCount)
-            throw DrawingError("the tree has " + Leaves(leafCount) + " but " +
+            throw DrawingError("the tree has " + LeafCountText(leafCount) + " but " +
                                std::to_string(m_names.size()) + " names were given");
         MeasureTree();
         m_layout.width = Side(m_options.width, TreeLayouter::DefaultWidth(leafCount), "width");
@@ -139,32 +121,19 @@ private:
     // Depths and horizontal positions in tree units, and the counts by depth.
     void MeasureTree()
     {
-        const std::size_t count = m_tree.GetNodeCount();
-        m_depth.resize(count);
-        m_units.resize(count);
-        bool anyLength = false;
-        for (std::size_t i = 0; i < count; ++i)
+        m_measured = MeasureUnits(m_tree, m_options.cladogram);
+        m_lengths = m_measured.byLength;
+        for (std::size_t i = 0; i < m_tree.GetNodeCount(); ++i)
         {
-            const Node node = m_tree.GetNode(static_cast<std::int32_t>(i));
-            const std::int32_t depth = node.parent < 0 ? 0 : m_depth[node.parent] + 1;
-            m_depth[i] = depth;
-            m_units[i] = node.parent < 0 ? 0 : m_units[node.parent] + BranchLength(node);
-            anyLength = anyLength || (node.parent >= 0 && node.hasBranchLength);
-            if (static_cast<std::size_t>(depth) == m_leavesAt.size())
+            const auto depth = static_cast<std::size_t>(m_measured.depth[i]);
+            if (depth == m_leavesAt.size())
             {
                 m_leavesAt.push_back(0);
                 m_innerAt.push_back(0);
             }
-            ++(node.children.empty() ? m_leavesAt : m_innerAt)[depth];
+            ++(m_tree.GetNode(static_cast<std::int32_t>(i)).children.empty() ? m_leavesAt
+                                                                             : m_innerAt)[depth];
         }
-        const double farthest = count == 0 ? 0 : *std::max_element(m_units.begin(), m_units.end());
-        // A longest path so short (1e-320) that a page's width divided by it overflows would
-        // give an infinite scale and NaN positions: such a tree is drawn by depth too.
-        m_lengths = !m_options.cladogram && anyLength && farthest > 0 && std::isfinite(farthest) &&
-                    std::isfinite(TreeLayouter::kMaxSide / farthest);
-        if (!m_lengths)
-            for (std::size_t i = 0; i < count; ++i)
-                m_units[i] = m_depth[i];
     }
 
     // Fills m_rows and m_joints; returns what the title says of a summary, or "".
@@ -209,7 +178,7 @@ private:
         std::int32_t i = 0;
         while (i < count)
         {
-            if (m_tree.GetNode(i).children.empty() || m_depth[i] == drawnDepth)
+            if (m_tree.GetNode(i).children.empty() || m_measured.depth[i] == drawnDepth)
             {
                 m_rowOf[i] = static_cast<float>(m_rows.size());
                 m_rows.push_back(NodeRow(i));
@@ -253,7 +222,7 @@ private:
         const Node node = m_tree.GetNode(i);
         if (!node.children.empty())
             return WedgeRow(i, i);
-        return {i, i, false, false, m_units[i], m_units[i], Name(node)};
+        return {i, i, false, false, m_measured.units[i], m_measured.units[i], Name(node)};
     }
 
     // The wedge for the subtrees from `first` to `last`, siblings in the order of the text; a run
@@ -262,99 +231,103 @@ private:
     {
         const Node top = m_tree.GetNode(first);
         const bool run = first != last;
-        const double tipUnits = m_units[run ? top.parent : first];
-        Node leftmost = top;
-        while (!leftmost.children.empty())
-            leftmost = m_tree.GetNode(leftmost.children.front());
-        std::int32_t end = last;
-        Node rightmost = m_tree.GetNode(last);
-        while (!rightmost.children.empty())
-        {
-            end = rightmost.children.back();
-            rightmost = m_tree.GetNode(end);
-        }
-        const double farthest =
-            *std::max_element(m_units.begin() + first, m_units.begin() + end + 1);
-        const auto leaves = static_cast<std::size_t>(rightmost.leafIndex - leftmost.leafIndex + 1);
-        std::string text = Leaves(leaves) + ": " + Name(leftmost);
-        if (leaves > 1)
-            text += " … " + Name(rightmost);
-        if (!run && m_options.innerLabels && !top.label.empty())
-            text += " [" + DisplayText(top.label) + "]";
-        return {first, end, true, run, tipUnits, farthest, std::move(text)};
+        const double tipUnits = m_measured.units[run ? top.parent : first];
+        const SubtreeEnds ends = EndsOf(m_tree, first, last);
+        const auto begin = m_measured.units.begin();
+        const double farthest = *std::max_element(begin + first, begin + ends.lastNode + 1);
+        const bool labelled = !run && m_options.innerLabels && !top.label.empty();
+        std::string text = SubtreeSummary(ends.leaves, Name(ends.firstLeaf), Name(ends.lastLeaf),
+                                          labelled ? DisplayText(top.label) : std::string());
+        return {first, ends.lastNode, true, run, tipUnits, farthest, std::move(text)};
     }
 
     std::string Name(const Node& leaf) const { return DisplayText(m_names[leaf.leafIndex]); }
 
     void Place()
     {
-        const double rowHeight = (m_bottom - m_top) / static_cast<double>(m_rows.size());
-        const double fontSize = std::clamp(rowHeight * 0.7, kMinFontSize, kMaxFontSize);
+        m_rowHeight = (m_bottom - m_top) / static_cast<double>(m_rows.size());
+        m_fontSize = FontSizeFor(m_rowHeight);
+        m_scale = Scale();
+        m_layout.lineWidth = m_rowHeight < 14 ? 0.75 : 1;
+        PlaceRows();
+        PlaceJoints();
+        if (m_lengths && m_scale > 0)
+            AddScaleBar(m_scale);
+    }
+
+    // Pixels a tree unit, so that every line fits: its branch, then the gap and its text (at
+    // most half the width; a longer name runs off the page).
+    double Scale() const
+    {
         const double span = m_right - m_left;
-        // The scale fits every line: its branch, then the gap and its text (at most half the
-        // width; a longer name runs off the page).
-        double scale = 0;
         double farthest = 0;
         for (const Row& row : m_rows)
             farthest = std::max(farthest, row.endUnits);
-        if (farthest > 0)
+        if (farthest <= 0)
+            return 0;
+        double scale = span / farthest;
+        for (const Row& row : m_rows)
         {
-            scale = span / farthest;
-            for (const Row& row : m_rows)
-            {
-                const double width = m_measurer.Width(row.text, fontSize, false);
-                const double text =
-                    std::min(width, span / 2) + kGap + (row.wedge ? kMinWedgeWidth : 0);
-                if (row.endUnits > 0)
-                    scale = std::min(scale, (span - text) / row.endUnits);
-            }
+            const double width = m_measurer.Width(row.text, m_fontSize);
+            const double text = std::min(width, span / 2) + kGap + (row.wedge ? kMinWedgeWidth : 0);
+            if (row.endUnits > 0)
+                scale = std::min(scale, (span - text) / row.endUnits);
         }
-        const auto x = [&](double units) { return m_left + units * scale; };
-        const auto y = [&](float row) { return m_top + (row + 0.5) * rowHeight; };
-        const double baseline = m_measurer.BaselineBelowMiddle(fontSize);
-        m_layout.lineWidth = rowHeight < 14 ? 0.75 : 1;
+        return scale;
+    }
 
+    double X(double units) const { return m_left + units * m_scale; }
+
+    double Y(float row) const { return m_top + (row + 0.5) * m_rowHeight; }
+
+    void PlaceRows()
+    {
+        const double baseline = m_measurer.BaselineBelowMiddle(m_fontSize);
         for (std::size_t r = 0; r < m_rows.size(); ++r)
         {
             const Row& row = m_rows[r];
-            const double rowY = y(static_cast<float>(r));
+            const double rowY = Y(static_cast<float>(r));
             const std::int32_t parent = m_tree.GetNode(row.first).parent;
             if (!row.run && parent >= 0)
-                m_layout.segments.push_back({x(m_units[parent]), rowY, x(row.tipUnits), rowY});
-            double textX = x(row.endUnits);
+                m_layout.segments.push_back(
+                    {X(m_measured.units[parent]), rowY, X(row.tipUnits), rowY});
+            double textX = X(row.endUnits);
             if (row.wedge)
             {
-                const double tip = x(row.tipUnits);
+                const double tip = X(row.tipUnits);
                 textX = std::max(textX, tip + kMinWedgeWidth);
-                const double half = std::min(rowHeight * 0.4, 12.0);
+                const double half = WedgeHalfHeight(m_rowHeight);
                 m_layout.wedges.push_back({tip, rowY, textX, rowY - half, rowY + half});
             }
             if (!row.text.empty())
-                m_layout.labels.push_back({textX + kGap, rowY + baseline, fontSize, false,
+                m_layout.labels.push_back({textX + kGap, rowY + baseline, m_fontSize, false,
                                            row.wedge ? LabelKind::Summary : LabelKind::Leaf,
                                            row.text});
         }
+    }
+
+    void PlaceJoints()
+    {
         for (const Joint& joint : m_joints)
         {
             const Node node = m_tree.GetNode(joint.node);
-            const double jointX = x(m_units[joint.node]);
-            const double jointY = y(m_rowOf[joint.node]);
+            const double jointX = X(m_measured.units[joint.node]);
+            const double jointY = Y(m_rowOf[joint.node]);
             if (node.parent >= 0)
-                m_layout.segments.push_back({x(m_units[node.parent]), jointY, jointX, jointY});
+                m_layout.segments.push_back(
+                    {X(m_measured.units[node.parent]), jointY, jointX, jointY});
             if (joint.bottom > joint.top)
-                m_layout.segments.push_back({jointX, y(joint.top), jointX, y(joint.bottom)});
+                m_layout.segments.push_back({jointX, Y(joint.top), jointX, Y(joint.bottom)});
             const std::string_view label = node.label;
             if (m_options.innerLabels && !label.empty())
             {
                 // Above the node's branch, ending at the node; the root's has no branch.
                 const bool root = joint.node == 0;
-                m_layout.labels.push_back({root ? jointX + kGap : jointX - 2,
-                                           jointY - m_layout.lineWidth - 1, fontSize * 0.8, !root,
-                                           LabelKind::Inner, DisplayText(label)});
+                m_layout.labels.push_back(
+                    {root ? jointX + kGap : jointX - 2, jointY - m_layout.lineWidth - 1,
+                     m_fontSize * kInnerFontScale, !root, LabelKind::Inner, DisplayText(label)});
             }
         }
-        if (m_lengths && scale > 0)
-            AddScaleBar(scale);
     }
 
     void AddScaleBar(double scale)
@@ -373,7 +346,7 @@ private:
     void AddTitle(std::size_t leafCount, const std::string& note)
     {
         std::string text = DisplayText(m_options.title, 200);
-        text += (text.empty() ? "" : " — ") + Leaves(leafCount) + note;
+        text += (text.empty() ? "" : " — ") + LeafCountText(leafCount) + note;
         m_layout.labels.push_back(
             {kMargin, kMargin + kTitleSize / 2 + m_measurer.BaselineBelowMiddle(kTitleSize),
              kTitleSize, false, LabelKind::Title, std::move(text)});
@@ -384,8 +357,7 @@ private:
     const DrawingOptions& m_options;
     const TextMeasurer& m_measurer;
 
-    std::vector<std::int32_t> m_depth;
-    std::vector<double> m_units;
+    TreeUnits m_measured;
     std::vector<float> m_rowOf; // the row of a drawn node, in row heights; -1 if not drawn
     std::vector<std::size_t> m_leavesAt;
     std::vector<std::size_t> m_innerAt;
@@ -396,6 +368,9 @@ private:
     double m_bottom = 0;
     double m_left = 0;
     double m_right = 0;
+    double m_rowHeight = 0;
+    double m_fontSize = 0;
+    double m_scale = 0;
     Layout m_layout;
 };
 

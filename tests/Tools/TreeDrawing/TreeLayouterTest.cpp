@@ -24,7 +24,7 @@ using TreeDrawing::TreeLayouter;
 class FixedWidthMeasurer final : public TreeDrawing::TextMeasurer
 {
 public:
-    double Width(std::string_view text, double fontSize, bool) const override
+    double Width(std::string_view text, double fontSize) const override
     {
         return 0.6 * fontSize * static_cast<double>(text.size());
     }

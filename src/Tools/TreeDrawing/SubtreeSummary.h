@@ -1,0 +1,35 @@
+#pragma once
+// How a subtree shown as one line is described: its leaf count and its first and last leaf.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Plx/CTree.h"
+
+namespace TreeDrawing
+{
+
+// "1 leaf", "2 leaves", ...
+std::string LeafCountText(std::size_t count);
+
+// "N leaves: FIRST … LAST [LABEL]": "1 leaf: FIRST" for one leaf, no brackets for an empty
+// label. The texts are put in as they are, already made fit to show.
+std::string SubtreeSummary(std::size_t leaves, std::string_view first, std::string_view last,
+                           std::string_view label = {});
+
+// The ends of the sibling subtrees `first` to `last` (one subtree when they are equal): a
+// subtree is a run of the node table, so its leaves are numbered without gaps and its first and
+// last leaf end its leftmost and rightmost paths.
+struct SubtreeEnds
+{
+    Plx::CTree::Node firstLeaf;
+    Plx::CTree::Node lastLeaf;
+    std::int32_t lastNode; // the index of the last node of the run, `lastLeaf`'s
+    std::size_t leaves;
+};
+
+SubtreeEnds EndsOf(const Plx::CTree& tree, std::int32_t first, std::int32_t last);
+
+} // namespace TreeDrawing

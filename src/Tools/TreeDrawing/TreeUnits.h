@@ -1,0 +1,25 @@
+#pragma once
+// Where each node of a tree lies across a drawing, in the tree's own units.
+
+#include <cstdint>
+#include <vector>
+
+#include "Plx/CTree.h"
+
+namespace TreeDrawing
+{
+
+// By node index: the depth, and the distance from the root, which is the sum of the branch
+// lengths on the way when the tree has any (missing, negative or unreadable lengths count as 0)
+// and the depth otherwise, or with `cladogram`. A tree whose longest path is too short to
+// scale to a page (1e-320) or too long to add up is placed by depth too.
+struct TreeUnits
+{
+    std::vector<std::int32_t> depth;
+    std::vector<double> units;
+    bool byLength = false;
+};
+
+TreeUnits MeasureUnits(const Plx::CTree& tree, bool cladogram);
+
+} // namespace TreeDrawing
