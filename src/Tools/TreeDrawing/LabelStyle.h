@@ -12,7 +12,7 @@ namespace TreeDrawing
 struct LabelStyle
 {
     LabelKind kind;
-    const char* name; // the SVG's and the page's class of the label
+    const char* name;   // the SVG's and the page's class of the label
     unsigned char grey; // 0 black .. 255 white
     bool bold;
 
