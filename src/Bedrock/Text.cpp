@@ -36,6 +36,11 @@ void AppendUtf8(std::string& out, char32_t c)
     }
 }
 
+bool IsContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 } // namespace
 
 std::string ToUpper(const std::string& text)
@@ -51,31 +56,12 @@ std::wstring WidenUtf8(const std::string& text)
 {
     std::wstring wide;
     wide.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end)
+    std::size_t at = 0;
+    while (at < text.size())
     {
-        unsigned char lead = *p;
-        int length = lead < 0x80         ? 1
-                     : (lead >> 5) == 6  ? 2
-                     : (lead >> 4) == 14 ? 3
-                     : (lead >> 3) == 30 ? 4
-                                         : 0;
-        char32_t c = length == 1   ? lead
-                     : length == 2 ? lead & 0x1F
-                     : length == 3 ? lead & 0x0F
-                                   : lead & 0x07;
-        bool valid = length != 0 && end - p >= length;
-        for (int i = 1; valid && i < length; ++i)
-        {
-            valid = (p[i] & 0xC0) == 0x80;
-            c = (c << 6) | (p[i] & 0x3F);
-        }
-        static const char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
-            valid = false;
-        wide += static_cast<wchar_t>(valid ? c : kReplacement);
-        p += valid ? length : 1;
+        const Utf8Character c = Utf8CharacterAt(text, at);
+        wide += static_cast<wchar_t>(c.length > 0 ? c.code : kReplacement);
+        at += c.length > 0 ? c.length : 1;
     }
     return wide;
 }
@@ -87,6 +73,56 @@ std::string NarrowUtf8(const std::wstring& text)
     for (wchar_t c : text)
         AppendUtf8(out, static_cast<char32_t>(c));
     return out;
+}
+
+Utf8Character Utf8CharacterAt(std::string_view text, std::size_t at)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80)
+        return {lead, 1};
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || text.size() - at < length)
+        return {0, 0};
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i)
+    {
+        if (!IsContinuation(text[at + i]))
+            return {0, 0};
+        code = (code << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+    }
+    static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return {0, 0};
+    return {code, length};
+}
+
+bool IsControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string_view Utf8Head(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t end = maxBytes;
+    while (end > 0 && IsContinuation(text[end]))
+        --end;
+    return text.substr(0, end);
+}
+
+std::string_view Utf8Tail(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t start = text.size() - maxBytes;
+    while (start < text.size() && IsContinuation(text[start]))
+        ++start;
+    return text.substr(start);
 }
 
 } // namespace Bedrock

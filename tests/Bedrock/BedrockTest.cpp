@@ -248,7 +248,54 @@ TEST(Text, ConvertsBetweenUtf8AndWideText)
     EXPECT_EQ(Bedrock::WidenUtf8("\x80x\xe2\x82"), L"\uFFFDx\uFFFD\uFFFD");
     EXPECT_EQ(Bedrock::WidenUtf8("\xc0\xaf"), L"\uFFFD\uFFFD");
     EXPECT_EQ(Bedrock::WidenUtf8("\xed\xa0\x80"), L"\uFFFD\uFFFD\uFFFD");
+    // Beyond U+10FFFF, by value and by lead byte.
+    EXPECT_EQ(Bedrock::WidenUtf8("\xf4\x90\x80\x80\xf5"), L"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(Bedrock::WidenUtf8("\xf4\x8f\xbf\xbf"), L"\U0010FFFF");
     EXPECT_EQ(Bedrock::NarrowUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xef\xbf\xbd");
+}
+
+TEST(Text, TellsControlsFromWhatMayBeShown)
+{
+    // Each range of controls with its neighbours on both sides.
+    const std::vector<char32_t> controls = {0x00,   0x1F,   0x7F,   0x80,   0x9F,   0x061C,
+                                            0x200E, 0x200F, 0x202A, 0x202E, 0x2066, 0x2069};
+    const std::vector<char32_t> shown = {0x20,   0x7E,   0xA0,   0x061B, 0x061D, 0x200D,
+                                         0x2010, 0x2029, 0x202F, 0x2065, 0x206A, 0xFEFF};
+    for (const char32_t c : controls)
+        EXPECT_TRUE(Bedrock::IsControl(c)) << std::hex << c;
+    for (const char32_t c : shown)
+        EXPECT_FALSE(Bedrock::IsControl(c)) << std::hex << c;
+    const Bedrock::Utf8Character rtl = Bedrock::Utf8CharacterAt("a\xe2\x80\xae", 1);
+    EXPECT_EQ(rtl.code, 0x202Eu);
+    EXPECT_EQ(rtl.length, 3u);
+    EXPECT_EQ(Bedrock::Utf8CharacterAt("a\xe2\x80", 1).length, 0u);
+}
+
+TEST(Text, CutsUtf8OnlyBetweenCharacters)
+{
+    struct CutCase
+    {
+        const char* name;
+        const char* text;
+        std::size_t maxBytes;
+        const char* head;
+        const char* tail;
+    };
+
+    const CutCase cases[] = {
+        {"short enough", "abc", 3, "abc", "abc"},
+        {"ASCII", "abcdef", 4, "abcd", "cdef"},
+        {"a two-byte character across the cut", "ab\xc3\xa9", 3, "ab", "b\xc3\xa9"},
+        {"a four-byte character at both ends", "\xf0\x9f\x8c\xb3x\xf0\x9f\x8c\xb3", 6,
+         "\xf0\x9f\x8c\xb3x", "x\xf0\x9f\x8c\xb3"},
+        {"room for none of it", "\xe2\x80\xae", 2, "", ""},
+    };
+    for (const CutCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Bedrock::Utf8Head(c.text, c.maxBytes), c.head);
+        EXPECT_EQ(Bedrock::Utf8Tail(c.text, c.maxBytes), c.tail);
+    }
 }
 
 struct Shape : Bedrock::VisitableBase

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "Bedrock/Text.h"
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/TerminalText.h"
 
@@ -18,12 +19,8 @@ constexpr std::size_t kShownBytes = 60;
 // A text as a message shows it: on one line, and cut short, never inside a UTF-8 sequence.
 std::string Shown(std::string_view text)
 {
-    if (text.size() <= kShownBytes)
-        return EscapeControls(text);
-    std::size_t end = kShownBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return EscapeControls(text.substr(0, end)) + "…";
+    const std::string_view head = Bedrock::Utf8Head(text, kShownBytes);
+    return EscapeControls(head) + (head.size() < text.size() ? "…" : "");
 }
 
 // The reader's white space: what separates a label from its name, and may follow END.
@@ -184,9 +181,13 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
                       newick.begin())
             .first -
         written.begin());
-    const std::size_t from = at < 20 ? 0 : at - 20;
-    return "the Newick text reads back as '" + Shown(std::string_view(newick).substr(from, 40)) +
-           "' where '" + Shown(std::string_view(written).substr(from, 40)) +
+    // Some 40 bytes around the first difference, in whole characters.
+    const auto around = [at](std::string_view text)
+    {
+        return Shown(
+            Bedrock::Utf8Tail(Bedrock::Utf8Head(text, std::max<std::size_t>(at + 20, 40)), 40));
+    };
+    return "the Newick text reads back as '" + around(newick) + "' where '" + around(written) +
            "' was written (byte " + std::to_string(at + 1) + ")";
 }
 

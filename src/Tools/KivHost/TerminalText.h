@@ -7,13 +7,13 @@
 namespace KivHost
 {
 
-// `text` with every control character as one "?": C0 controls, DEL, and C1 controls, both as
-// UTF-8 (U+0080 to U+009F) and as lone bytes 0x80 to 0x9F (0x9B alone is a terminal's 8-bit
+// `text` with every control character (Bedrock::IsControl: C0, DEL, C1 and the controls of text
+// direction) as one "?", and each lone byte 0x80 to 0x9F too (0x9B alone is a terminal's 8-bit
 // CSI). Other bytes, valid UTF-8 or not, stay as they are.
 std::string MaskControls(std::string_view text);
 
 // The same, but each control character written out so that a person can tell them apart: \t,
-// \n, \r, or \xHH for each of its bytes.
+// \n, \r, or \xHH for each of its bytes (U+202E is \xe2\x80\xae).
 std::string EscapeControls(std::string_view text);
 
 // Prints `line` on standard error as one line whatever names it carries: its controls are

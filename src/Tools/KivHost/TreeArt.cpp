@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Bedrock/Text.h"
 #include "Tools/KivHost/LeafNames.h"
 #include "Tools/KivHost/TerminalText.h"
 #include "Tools/TreeDrawing/SubtreeSummary.h"
@@ -17,19 +18,8 @@ constexpr std::size_t kMaxTextBytes = 100;
 // Printable, and short enough for one line of a terminal; a cut never splits a UTF-8 sequence.
 std::string Printable(std::string_view text)
 {
-    bool cut = false;
-    if (text.size() > kMaxTextBytes)
-    {
-        std::size_t end = kMaxTextBytes;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            --end;
-        text = text.substr(0, end);
-        cut = true;
-    }
-    std::string shown = MaskControls(text);
-    if (cut)
-        shown += "…";
-    return shown;
+    const std::string_view head = Bedrock::Utf8Head(text, kMaxTextBytes);
+    return MaskControls(head) + (head.size() < text.size() ? "…" : "");
 }
 
 std::string LengthText(const Plx::CTree::Node& node)

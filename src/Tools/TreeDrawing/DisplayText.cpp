@@ -17,8 +17,7 @@ std::string DisplayText(std::string_view bytes, std::size_t maxCharacters)
         wide.resize(maxCharacters);
     for (wchar_t& c : wide)
     {
-        const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
-        if (control || c == 0xFFFE || c == 0xFFFF)
+        if (Bedrock::IsControl(static_cast<char32_t>(c)) || c == 0xFFFE || c == 0xFFFF)
             c = 0xFFFD;
     }
     return Bedrock::NarrowUtf8(wide) + (cut ? "…" : "");

@@ -9,8 +9,10 @@ namespace TreeDrawing
 {
 
 // `bytes` with every byte that does not begin a well-formed UTF-8 sequence, every control
-// character and every code point that XML 1.0 forbids (U+FFFE, U+FFFF) shown as U+FFFD; after
-// `maxCharacters` code points the rest is cut off and "…" put in its place.
+// character (Bedrock::IsControl, the controls of text direction among them, so that no name is
+// shown in another order than it is stored in) and every code point that XML 1.0 forbids
+// (U+FFFE, U+FFFF) shown as U+FFFD; after `maxCharacters` code points the rest is cut off and
+// "…" put in its place.
 std::string DisplayText(std::string_view bytes, std::size_t maxCharacters = 80);
 
 } // namespace TreeDrawing

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Bedrock/Exception.h"
+#include "Bedrock/Text.h"
 #include "ImportExport/KivImportExport/NexusTreeWriter.h"
 #include "Plx/KivData.h"
 #include "Support/NexusFixtures.h"
@@ -208,6 +209,27 @@ TEST(ExportedRecord, ShortensALongTextInItsMessage)
     const ExportedRecord written(Record("(1);", {{"1", longName}}));
     EXPECT_EQ(written.FirstDifference(*Record("(1);", {{"1", "N"}})),
               "leaf name '" + std::string(60, 'N') + "…' of label 1 reads back as 'N'");
+    // A name that ends in a two-byte character across the cut loses the whole character.
+    const ExportedRecord accented(Record("(1);", {{"1", std::string(59, 'N') + "é"}}));
+    EXPECT_EQ(accented.FirstDifference(*Record("(1);", {{"1", "N"}})),
+              "leaf name '" + std::string(59, 'N') + "…' of label 1 reads back as 'N'");
+}
+
+TEST(ExportedRecord, ShowsWholeCharactersAroundANewickDifference)
+{
+    // The difference at each offset, so that the window's ends fall on every byte of the
+    // characters of three and four bytes around it.
+    for (std::size_t pad = 0; pad < 12; ++pad)
+    {
+        SCOPED_TRACE(pad);
+        const std::string around =
+            std::string(pad, 'x') + "\u20ac\U0001F333\u20ac\U0001F333\u20ac\u20ac\u20ac";
+        const std::string newick = "(1)'" + around + around + "'";
+        const ExportedRecord written(Record(newick + ";", {{"1", "a"}}));
+        const std::string message = written.FirstDifference(*Record(newick + "x;", {{"1", "a"}}));
+        EXPECT_EQ(Bedrock::NarrowUtf8(Bedrock::WidenUtf8(message)), message);
+        EXPECT_NE(message.find("' was written (byte"), std::string::npos) << message;
+    }
 }
 
 } // namespace

@@ -32,6 +32,9 @@ const ControlCase kControlCases[] = {
      "x",
      "\xe2?x", "\xe2\\x9bx"},
     {"an overlong form of a C1 control", "\xe0\x82\x9b", "\xe0??", "\xe0\\x82\\x9b"},
+    {"controls of text direction",
+     "rtl\xe2\x80\xaegpj.nex \xe2\x81\xa6\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c", "rtl?gpj.nex ????",
+     "rtl\\xe2\\x80\\xaegpj.nex \\xe2\\x81\\xa6\\xe2\\x81\\xa9\\xe2\\x80\\x8f\\xd8\\x9c"},
     {"other invalid bytes stay",
      "\xff\xc2"
      "A",

@@ -251,6 +251,8 @@ TEST(DisplayText, ReplacesWhatCannotBeShown)
          "a\xEF\xBF\xBD"
          "b"},
         {"not a character in XML", "\xEF\xBF\xBE", "\xEF\xBF\xBD"},
+        {"controls of text direction", "rtl\xE2\x80\xAEgpj\xE2\x81\xA7\xE2\x80\x8E.nex",
+         "rtl\xEF\xBF\xBDgpj\xEF\xBF\xBD\xEF\xBF\xBD.nex"},
     };
     for (const TextCase& c : cases)
     {
