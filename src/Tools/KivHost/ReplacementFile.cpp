@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +128,8 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
 {
     struct stat info;
     mode_t mode = NewFileMode();
+    uid_t owner = static_cast<uid_t>(-1);
+    gid_t group = static_cast<gid_t>(-1);
     if (::stat(target.c_str(), &info) == 0)
     {
         if (S_ISDIR(info.st_mode))
@@ -135,8 +139,17 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
             m_writePath = target;
             return;
         }
-        // Replace the file that a link points to, not the link, and keep the file's permissions.
+        // A new file in the place of one name of several would part it from the others, which
+        // would go on holding the old text.
+        if (info.st_nlink > 1)
+            throw HostError("kivhost: cannot replace " + m_target + ": it has " +
+                            std::to_string(info.st_nlink) +
+                            " hard links, which a new file in its place would split");
+        // Replace the file that a link points to, not the link, and keep the file's permissions,
+        // owner and group.
         mode = info.st_mode & 07777;
+        owner = info.st_uid;
+        group = info.st_gid;
         struct stat linkInfo;
         if (::lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
         {
@@ -171,6 +184,11 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
     m_temporary = true;
     // An interrupted conversion leaves no hidden temporary file behind.
     GuardTemporary(m_writePath);
+    // Before the mode, which a change of owner may clear the set-user-ID and set-group-ID bits
+    // of. Only root may give a file away; anyone may give it a group that they belong to, and
+    // otherwise the new file is the user's own, as a file that they create would be.
+    if (owner != static_cast<uid_t>(-1) && ::fchown(fd, owner, group) != 0)
+        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), group));
     const bool modeSet = ::fchmod(fd, mode) == 0;
     const int modeError = errno;
     ::close(fd);
@@ -198,6 +216,17 @@ void ReplacementFile::Commit()
         Fail(m_target, errno);
     m_temporary = false;
     ReleaseTemporary();
+    // The new name is an entry of the folder: until the folder is on the disk too, a crash may
+    // bring the old file back, or none. A folder that may be written but not read (mode 0300)
+    // cannot be opened to be synced; the file is in place all the same.
+    const int folder = ::open(FolderOf(m_finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    const bool synced = ::fsync(folder) == 0 || errno == EINVAL || errno == EROFS;
+    const int syncError = errno;
+    ::close(folder);
+    if (!synced)
+        Fail(m_target, syncError);
 }
 
 } // namespace KivHost

@@ -14,12 +14,15 @@ namespace KivHost
 // SIGXFSZ is ignored, so that a write past the file size limit fails as a write to a full disk
 // does. A target that exists but is no regular file (a terminal, /dev/null, a pipe) is written
 // directly instead: there is nothing to keep and nothing can be renamed over it. A symbolic link
-// stays a link: the file that it points to is replaced, or created.
+// stays a link: the file that it points to is replaced, or created. The new file keeps the
+// replaced one's mode, and its owner and group where the process may set them (root may); a file
+// with more than one hard link is refused, as a new file would part this name from the others.
+// Commit syncs the folder after the rename, so that a crash after it cannot lose the new name.
 class ReplacementFile final
 {
 public:
     // `target` is the path as the user gave it; reports name it so. Throws HostError when no
-    // file can be made beside it.
+    // file can be made beside it, or the target has other hard links.
     explicit ReplacementFile(const std::string& target);
     ~ReplacementFile();
 
