@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "Bedrock/Text.h"
+#include "Tools/KivHost/TerminalText.h"
 
 namespace KivHost
 {
@@ -30,8 +32,8 @@ std::string Megabytes(std::uint64_t bytes)
 
 } // namespace
 
-ProgressBar::ProgressBar(std::string title)
-    : m_title(std::move(title)), m_enabled(isatty(STDERR_FILENO) == 1), m_start(Clock::now())
+ProgressBar::ProgressBar(const std::string& title)
+    : m_title(EscapeControls(title)), m_enabled(isatty(STDERR_FILENO) == 1), m_start(Clock::now())
 {
 }
 
@@ -85,10 +87,12 @@ void ProgressBar::Draw(std::uint64_t done, std::uint64_t total)
     {
         line += Megabytes(done);
     }
+    // A byte takes at most one column (a wide character has three bytes or four, for two), so a
+    // title cut to the room in bytes fits; the end, with the file's name, is what it keeps.
     std::string title = m_title;
     const std::size_t room = columns > line.size() + 2 ? columns - line.size() - 2 : 0;
     if (title.size() > room)
-        title = room > 3 ? "..." + title.substr(title.size() - (room - 3)) : std::string();
+        title = room > 3 ? "..." + std::string(Bedrock::Utf8Tail(title, room - 3)) : std::string();
     line = "\r" + title + (title.empty() ? "" : " ") + line + "\033[K";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);

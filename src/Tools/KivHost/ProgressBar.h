@@ -10,14 +10,16 @@
 namespace KivHost
 {
 
-// Draws only when standard error is a terminal, and only once a read has taken longer than a
-// moment, so that small files and redirected output never see it. Redraws are throttled, since
-// the stream buffer reports after every 4096 bytes. The bar is wiped when the object is
-// destroyed, before anything else is written to standard error.
+// The title shows its file's name as reports do, with its controls spelled out (EscapeControls),
+// so that an escape sequence in a name cannot act on the terminal. Draws only when standard error
+// is a terminal, and only once a read has taken longer than a moment, so that small files and
+// redirected output never see it. Redraws are throttled, since the stream buffer reports after
+// every 4096 bytes. The bar is wiped when the object is destroyed, before anything else is
+// written to standard error.
 class ProgressBar final : public Bedrock::IProgressMonitor
 {
 public:
-    explicit ProgressBar(std::string title);
+    explicit ProgressBar(const std::string& title);
     ~ProgressBar() override;
 
     ProgressBar(const ProgressBar&) = delete;
