@@ -29,8 +29,8 @@ void ExpectHostError(Fn&& fn, const std::string& line, const char* file = __buil
     catch (const KivHost::HostError& e)
     {
         if (e.what() != line)
-            ADD_FAILURE_AT(file, at) << "threw another message: \"" << e.what()
-                                     << "\"\n  expected: \"" << line << "\"";
+            ADD_FAILURE_AT(file, at)
+                << "threw another message: \"" << e.what() << "\"\n  expected: \"" << line << "\"";
         return;
     }
     catch (const std::exception& e)
