@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "Plx/BranchLength.h"
+
 namespace Plx
 {
 
@@ -109,37 +111,6 @@ bool ReadLabel(const char*& p, char*& out)
         *out++ = '\'';
         p = quote + 2;
     }
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// An optional sign, digits with an optional point (at least one digit), an optional exponent.
-bool IsNumber(const char* p, const char* end)
-{
-    if (p != end && (*p == '+' || *p == '-'))
-        ++p;
-    std::size_t digits = 0;
-    for (; p != end && IsDigit(*p); ++p)
-        ++digits;
-    if (p != end && *p == '.')
-        for (++p; p != end && IsDigit(*p); ++p)
-            ++digits;
-    if (digits == 0)
-        return false;
-    if (p != end && (*p == 'e' || *p == 'E'))
-    {
-        ++p;
-        if (p != end && (*p == '+' || *p == '-'))
-            ++p;
-        if (p == end || !IsDigit(*p))
-            return false;
-        while (p != end && IsDigit(*p))
-            ++p;
-    }
-    return p == end;
 }
 
 // What a first pass over a text finds, read the way the parser reads it; for a well-formed
@@ -368,7 +339,7 @@ bool CTree::ReadNodeText(const char*& p, char*& out, const char* text, NodeRecor
     const char* start = p;
     while (IsWordByte(*p))
         ++p;
-    if (!IsNumber(start, p))
+    if (!IsBranchLength(std::string_view(start, static_cast<std::size_t>(p - start))))
         return false;
     out = std::copy(start, p, out);
     record.lengthLength = static_cast<std::uint32_t>(p - start);

@@ -2,14 +2,15 @@
 // NexusFileReader: one tree out of a NEXUS file as real programs write them.
 
 #include <cstddef>
-#include <cstdint>
 #include <istream>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "Tools/NexusReader/BlockReader.h"
+#include "Tools/NexusReader/NewickBuilder.h"
 #include "Tools/NexusReader/NexusTokenizer.h"
 #include "Tools/NexusReader/NexusTree.h"
+#include "Tools/NexusReader/TranslateTable.h"
 
 namespace NexusReader
 {
@@ -45,69 +46,34 @@ private:
         std::size_t size;
     };
 
-    struct TranslateEntry
-    {
-        TextRange label;
-        TextRange name;
-    };
-
     void ReadTaxaBlock();
     void ReadTreesBlock();
-    void SkipBlock();
-    // The next command of the current block, or nullptr once its END is read. `kind` names the
-    // block in the error for a file that ends inside it ("the TAXA block"); without it the block
-    // is named by its own name.
-    const Token* NextCommand(const char* kind);
-    bool ReadEnd(const Token& command);
     void ReadTaxLabels();
     void ReadTranslate();
     void ReadTreeStatement(const Token& command);
     void ReadNewick();
-    void ReadBranchLength(NexusNode& node);
-    void SetLeafLabel(NexusNode& node, const Token& token);
-    void ResolveLeaves();
-    void IndexTranslate();
-    const TranslateEntry* FindTranslate(std::string_view label) const;
-    void SkipStatement(const char* what);
-    [[noreturn]] void Fail(const Token& found, const std::string& expected) const;
-    [[noreturn]] void FailAtEnd(const std::string& expected) const;
+    const Token& ReadLeaf(const Token& token);
+    const Token& ReadInnerLabel(const Token& token);
+    const Token& ReadLength(const Token& token);
+    void SetLeafLabel(const Token& token);
+    [[noreturn]] void FailNoTree() const;
 
     NexusTokenizer m_tokenizer;
+    BlockReader m_blocks;
     TreeChoice m_choice;
     bool m_countAll = true;
     bool m_done = false;
     std::size_t m_treeCount = 0;
-    // The first few block names, for the message of a file without trees.
-    std::vector<std::string> m_blockNames;
-    std::size_t m_blockCount = 0;
-    std::string m_blockName;
-    std::size_t m_blockLine = 0;
-    std::size_t m_blockColumn = 0;
 
     // The last TAXA block's labels, for trees that name their leaves by number.
     std::string m_taxaText;
     std::vector<TextRange> m_taxa;
-    std::size_t m_taxaOffset = 0;
-    // The current TREES block's TRANSLATE table, indexed only for the tree that is built: by
-    // number when its labels are 1..N, else by a hash table of its own.
+    // The current TREES block's TRANSLATE table, indexed only for the tree that is built.
     bool m_hasTranslate = false;
-    bool m_translateNumeric = false;
-    bool m_translateInOrder = false;
-    std::string m_translateText;
-    std::vector<TranslateEntry> m_translate;
-    std::vector<std::uint32_t> m_translateSlots;
+    TranslateTable m_translate;
 
-    // Leaves whose names are still to be fetched from the table: node and entry.
-    struct DeferredLeaf
-    {
-        std::uint32_t node;
-        std::uint32_t entry;
-    };
-
-    std::vector<DeferredLeaf> m_deferred;
-
+    NewickBuilder m_builder;
     NexusTree m_tree;
-    std::vector<std::uint32_t> m_open;
 };
 
 } // namespace NexusReader

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace NexusReader
 {
@@ -27,5 +28,16 @@ private:
     std::size_t m_column;
     std::string m_message;
 };
+
+struct Token;
+
+// `text` for a message of one line: shortened, control characters shown as blanks.
+std::string Shown(std::string_view text);
+
+// Shown(text) in double quotes.
+std::string Quoted(std::string_view text);
+
+// Throws "expected `expected`, found ..." at `found`.
+[[noreturn]] void FailExpected(const Token& found, const std::string& expected);
 
 } // namespace NexusReader

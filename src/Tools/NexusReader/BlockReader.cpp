@@ -1,0 +1,110 @@
+#include "Tools/NexusReader/BlockReader.h"
+
+#include "Bedrock/Text.h"
+#include "Tools/NexusReader/ReadError.h"
+
+namespace NexusReader
+{
+
+namespace
+{
+
+constexpr std::size_t kShownBlocks = 8;
+
+} // namespace
+
+bool IsKeyword(const Token& token, std::string_view upper)
+{
+    return token.kind == TokenKind::Word && !token.quoted && token.text.size() == upper.size() &&
+           Bedrock::ToUpper(std::string(token.text)) == upper;
+}
+
+void BlockReader::FailAtEnd(const std::string& expected) const
+{
+    throw ReadError(m_tokenizer.GetLine(), m_tokenizer.GetColumn(),
+                    "expected " + expected + ", found the end of the file");
+}
+
+bool BlockReader::NextBlock()
+{
+    const Token* token = &m_tokenizer.Next();
+    if (!m_started)
+    {
+        m_started = true;
+        // Files downloaded from tree databases may open with their first block, #NEXUS left off.
+        if (IsKeyword(*token, "#NEXUS"))
+            token = &m_tokenizer.Next();
+        else if (!IsKeyword(*token, "BEGIN"))
+            FailExpected(*token, "\"#NEXUS\" at the start of the file");
+    }
+    while (!IsKeyword(*token, "BEGIN"))
+    {
+        if (token->kind == TokenKind::End)
+            return false;
+        // Text between blocks (a stray command) is not part of any block: pass it by.
+        if (!token->Is(';'))
+            SkipStatement("a command outside the blocks");
+        token = &m_tokenizer.Next();
+    }
+    // The token is overwritten by the next one: where the block begins is kept first.
+    m_line = token->line;
+    m_column = token->column;
+    const Token& name = m_tokenizer.Next();
+    if (name.kind != TokenKind::Word)
+        FailExpected(name, "a block name after \"BEGIN\"");
+    m_name = Bedrock::ToUpper(std::string(name.text));
+    if (m_names.size() < kShownBlocks)
+        m_names.push_back(Shown(m_name));
+    ++m_count;
+    const Token& semicolon = m_tokenizer.Next();
+    if (!semicolon.Is(';'))
+        FailExpected(semicolon, "\";\" after the block name " + Quoted(m_name));
+    return true;
+}
+
+void BlockReader::SkipStatement(const char* what)
+{
+    if (!m_tokenizer.SkipStatement())
+        FailAtEnd(std::string("\";\" to end ") + what);
+}
+
+bool BlockReader::ReadEnd(const Token& command)
+{
+    if (!IsKeyword(command, "END") && !IsKeyword(command, "ENDBLOCK"))
+        return false;
+    // "END" as the file's last word, its ";" left off, still closes the block.
+    const Token& semicolon = m_tokenizer.Next();
+    if (!semicolon.Is(';') && semicolon.kind != TokenKind::End)
+        FailExpected(semicolon, "\";\" after \"END\"");
+    return true;
+}
+
+const Token* BlockReader::NextCommand(const char* kind)
+{
+    for (;;)
+    {
+        const Token& command = m_tokenizer.Next();
+        if (command.kind == TokenKind::End)
+            FailAtEnd(
+                "\"END;\" to close " +
+                (kind ? "the " + std::string(kind) + " block" : "the block " + Quoted(m_name)) +
+                " begun at " + std::to_string(m_line) + ":" + std::to_string(m_column));
+        if (command.Is(';'))
+            continue;
+        if (ReadEnd(command))
+            return nullptr;
+        return &command;
+    }
+}
+
+std::string BlockReader::DescribeBlocks() const
+{
+    std::string blocks = std::to_string(m_count) + (m_count == 1 ? " block read" : " blocks read");
+    for (std::size_t i = 0; i < m_names.size(); ++i)
+        blocks += (i == 0 ? ": " : ", ") + m_names[i];
+    if (m_count > m_names.size())
+        blocks += ", ...";
+    return blocks;
+}
+
+} // namespace NexusReader
