@@ -6,6 +6,7 @@
 
 #include "Bedrock/Text.h"
 #include "Tools/KivHost/HostError.h"
+#include "Tools/KivHost/PluginForm.h"
 #include "Tools/KivHost/TerminalText.h"
 
 namespace KivHost
@@ -21,58 +22,6 @@ std::string Shown(std::string_view text)
 {
     const std::string_view head = Bedrock::Utf8Head(text, kShownBytes);
     return EscapeControls(head) + (head.size() < text.size() ? "…" : "");
-}
-
-// The reader's white space: what separates a label from its name, and may follow END.
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string BlankName(char c)
-{
-    switch (c)
-    {
-    case '\t':
-        return "tab";
-    case '\v':
-        return "vertical tab";
-    case '\f':
-        return "form feed";
-    default:
-        return "blank";
-    }
-}
-
-// The reader's test for the line that ends a block: its first END, followed by nothing, white
-// space, ";" or BLOCK.
-bool IsEndLine(std::string_view line)
-{
-    const std::size_t at = line.find("END");
-    if (at == std::string_view::npos)
-        return false;
-    const std::size_t after = at + 3;
-    return after == line.size() || IsSpace(line[after]) || line[after] == ';' ||
-           line.compare(after, 5, "BLOCK") == 0;
-}
-
-// The writer's form of a leaf name on its TRANSLATE line, appended to `out`.
-void AppendWritten(std::string& out, const std::string& name)
-{
-    const bool quoted = name.find('_') != std::string::npos;
-    if (quoted)
-        out += '\'';
-    for (const char c : name)
-        if (c != '\'')
-            out += !quoted && c == ' ' ? '_' : c;
-    if (quoted)
-        out += '\'';
-}
-
-std::size_t WrittenSize(const std::string& name)
-{
-    const std::size_t quotes = static_cast<std::size_t>(std::count(name.begin(), name.end(), '\''));
-    return name.size() - quotes + (name.find('_') != std::string::npos ? 2 : 0);
 }
 
 std::uint32_t CheckedSize(std::size_t size)
@@ -133,7 +82,7 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
         {
             const EntryText entry = TextOf(i, offset);
             if (entry.label.empty() ||
-                std::find_if(entry.label.begin(), entry.label.end(), IsSpace) !=
+                std::find_if(entry.label.begin(), entry.label.end(), IsReaderSpace) !=
                     entry.label.end() ||
                 entry.written.find_first_of("\r\n") != std::string_view::npos)
                 why = Cause(entry, false);
@@ -214,55 +163,24 @@ std::string ExportedRecord::FirstCause(bool fatalOnly) const
     return {};
 }
 
-// The reader's rules in the order in which it applies them to the line "LABEL NAME," (";" for
-// the last entry): comments and line breaks, then keywords, then the split at white space, then
-// the characters that it deletes from a name. With `fatalOnly`, only what stops the file from
-// being read: a comment, which may run to the end of the file, and an END that ends the block
-// before the TREE statement.
+// The first rule of the plug-in's form that the entry's line "LABEL NAME," (";" for the last
+// entry) triggers, told with the label or name that holds it. With `fatalOnly`, only what stops
+// the file from being read: a comment, which may run to the end of the file, and an END that ends
+// the block before the TREE statement; an earlier rule that applies hides them, as it changes
+// the line first.
 std::string ExportedRecord::Cause(const EntryText& entry, bool fatalOnly) const
 {
-    const std::string name = "leaf name '" + Shown(entry.name) + "' of label " + Shown(entry.label);
-    const std::string label = "label '" + Shown(entry.label) + "'";
-    const auto holder = [&](std::string_view what)
-    { return entry.label.find(what) != std::string_view::npos ? label : name; };
-    const auto holds = [&](std::string_view what)
+    for (const FormRule& rule : kFormRules)
     {
-        return entry.label.find(what) != std::string_view::npos ||
-               entry.written.find(what) != std::string_view::npos;
-    };
-
-    if (holds("["))
-        return holder("[") + " holds \"[\", which opens a comment when read";
-    if (holds("\n") || holds("\r"))
-        return fatalOnly ? std::string()
-                         : holder(holds("\n") ? "\n" : "\r") +
-                               " holds a line break, which ends its line when read";
-    std::string line = std::string(entry.label) + ' ' + std::string(entry.written);
-    line += entry.last ? ';' : ',';
-    if (IsEndLine(line))
-        return holder("END") + " holds END, which ends the TREES block when read";
-    if (fatalOnly)
-        return {};
-    for (const char* keyword : {"TRANSLATE", "TREE", "END"})
-        if (holds(keyword))
-            return holder(keyword) + " holds " + keyword +
-                   ", which keeps its line from being read as an entry";
-    if (entry.label.empty())
-        return "the label of leaf name '" + Shown(entry.name) +
-               "' is empty, so the name is read as the label";
-    const auto blank = std::find_if(entry.label.begin(), entry.label.end(), IsSpace);
-    if (blank != entry.label.end())
-        return label + " holds a " + BlankName(*blank) + ", where the label ends when read";
-    // A quoted name runs to its closing quote, blanks and all.
-    if (entry.written.empty() || entry.written.front() != '\'')
-    {
-        const auto nameBlank = std::find_if(entry.written.begin(), entry.written.end(), IsSpace);
-        if (nameBlank != entry.written.end())
-            return name + " holds a " + BlankName(*nameBlank) + ", where the name ends when read";
+        if (rule.reach != FormReach::kEntry && rule.reach != FormReach::kEntryFatal)
+            continue;
+        const unsigned holder = RuleHolder(rule, entry.label, entry.written, entry.last);
+        if (holder == 0)
+            continue;
+        if (fatalOnly && rule.reach != FormReach::kEntryFatal)
+            return {};
+        return Holding(entry, holder, rule);
     }
-    for (const char* dropped : {",", ";"})
-        if (entry.name.find(dropped) != std::string_view::npos)
-            return name + " holds \"" + dropped + "\", which is dropped when read";
     return {};
 }
 
@@ -274,18 +192,20 @@ std::string ExportedRecord::NewickCause() const
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
         const EntryText entry = TextOf(i, offset);
-        if (entry.label.find('(') != std::string_view::npos)
-            return "label '" + Shown(entry.label) +
-                   "' holds \"(\", where the Newick text starts when read";
-        if (entry.written.find('(') != std::string_view::npos)
-            return "leaf name '" + Shown(entry.name) + "' of label " + Shown(entry.label) +
-                   " holds \"(\", where the Newick text starts when read";
+        for (const FormRule& rule : kFormRules)
+        {
+            if (rule.reach != FormReach::kNewick)
+                continue;
+            const unsigned holder = RuleHolder(rule, entry.label, entry.written, entry.last);
+            if (holder != 0)
+                return Holding(entry, holder, rule);
+        }
     }
     const std::string& newick = m_record->GetNewick();
-    if (newick.find('[') != std::string::npos)
-        return "the Newick text holds \"[\", which opens a comment when read";
-    if (newick.find_first_of("\r\n") != std::string::npos)
-        return "the Newick text holds a line break, which ends its line when read";
+    for (const FormRule& rule : kFormRules)
+        if ((rule.places & kInNewick) != 0 &&
+            newick.find_first_of(rule.bytes.data(), 0, rule.bytes.size()) != std::string::npos)
+            return std::string("the Newick text holds ") + rule.what + ", " + rule.effect;
     if (newick.empty() || newick.front() != '(')
         return "the Newick text does not start with \"(\", where it starts when read";
     const std::size_t close = newick.rfind(')');
@@ -296,6 +216,18 @@ std::string ExportedRecord::NewickCause() const
         return "the Newick text does not end at the first \";\" after its last \")\", where it "
                "ends when read";
     return {};
+}
+
+// `rule` told of the label or name of `entry` that holds its trigger.
+std::string ExportedRecord::Holding(const EntryText& entry, unsigned holder, const FormRule& rule)
+{
+    if (rule.trigger == FormTrigger::kEmpty)
+        return "the label of leaf name '" + Shown(entry.name) + "' is " + rule.what + ", " +
+               rule.effect;
+    const std::string who =
+        holder == kInLabel ? "label '" + Shown(entry.label) + "'"
+                           : "leaf name '" + Shown(entry.name) + "' of label " + Shown(entry.label);
+    return who + " holds " + rule.what + ", " + rule.effect;
 }
 
 } // namespace KivHost

@@ -13,12 +13,14 @@
 namespace KivHost
 {
 
+struct FormRule;
+
 // The writer is exact to its rules, not to its reader: a leaf name holding END, a tab, "," or "("
 // is written so that the reader takes the entry, the block or the Newick text otherwise. A record
 // reads back the same when it gives the same labels in the same order, each leaf name as the
 // writer changes it (quotes dropped; in a name without an underscore, spaces as underscores), and
 // the same Newick text. Where it does not, the first difference is told with its cause where
-// that is one of the reader's known rules.
+// that is one of the rules of the plug-in's form (PluginForm.h).
 class ExportedRecord final
 {
 public:
@@ -55,6 +57,7 @@ private:
     // Entry `index`, which starts at `offset` in m_text; `offset` moves on to the next entry.
     EntryText TextOf(std::size_t index, std::size_t& offset) const;
     std::string Cause(const EntryText& entry, bool fatalOnly) const;
+    static std::string Holding(const EntryText& entry, unsigned holder, const FormRule& rule);
     std::string NewickCause() const;
     std::string FirstCause(bool fatalOnly) const;
 

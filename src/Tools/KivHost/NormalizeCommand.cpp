@@ -19,6 +19,7 @@
 #include "Tools/KivHost/Command.h"
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/PluginDriver.h"
+#include "Tools/KivHost/PluginForm.h"
 #include "Tools/KivHost/TerminalText.h"
 #include "Tools/NexusReader/NexusFileReader.h"
 #include "Tools/NexusReader/ReadError.h"
@@ -31,12 +32,6 @@ namespace
 
 using NexusReader::NexusNode;
 using NexusReader::NexusTree;
-
-constexpr const char* kNameRule =
-    "Leaf names that the plug-in's form cannot carry are changed, always the same way: quotes are "
-    "dropped; blanks, tabs, line breaks and , ; [ ( become \"_\"; TREE, TRANSLATE and END "
-    "written in capitals are written in small letters. In inner labels [ ; and line breaks become "
-    "\"_\", and a label with blanks or punctuation is quoted.";
 
 // The names that had to change: how many, and the first in the order of the tree.
 struct Changes
@@ -61,111 +56,10 @@ struct Changes
     }
 };
 
-// Lower-cases every occurrence of `keyword` in `text`; true when there was one.
-bool LowerKeyword(std::string& text, std::string_view keyword)
-{
-    bool found = false;
-    for (std::size_t at = text.find(keyword); at != std::string::npos;
-         at = text.find(keyword, at + keyword.size()))
-    {
-        for (std::size_t i = at; i < at + keyword.size(); ++i)
-            text[i] = static_cast<char>(text[i] - 'A' + 'a');
-        found = true;
-    }
-    return found;
-}
-
-// A leaf name as a TRANSLATE line of the plug-in's form carries it, so that the writer leaves it
-// as it is and the reader gives it back: the writer drops quotes and turns blanks into "_" in a
-// name without one; the reader drops "," and ";", splits at white space, takes "[" for a comment
-// and a "(" for the start of the tree, and takes a line holding TREE, TRANSLATE or END for a
-// command. False when the name is already such a name.
-bool FitLeafName(std::string_view name, std::string& fitted)
-{
-    // Most names hold none of it: every keyword holds an E.
-    if (name.find_first_of("' \t\n\r\v\f,;[(E") == std::string_view::npos)
-    {
-        fitted.assign(name);
-        return false;
-    }
-    fitted.clear();
-    fitted.reserve(name.size());
-    bool changed = false;
-    for (const char c : name)
-    {
-        switch (c)
-        {
-        case '\'':
-            changed = true;
-            break;
-        case ' ':
-        case '\t':
-        case '\n':
-        case '\r':
-        case '\v':
-        case '\f':
-        case ',':
-        case ';':
-        case '[':
-        case '(':
-            fitted += '_';
-            changed = true;
-            break;
-        default:
-            fitted += c;
-        }
-    }
-    // TRANSLATE holds no TREE or END, so the order of the three does not matter.
-    for (const std::string_view keyword : {"TRANSLATE", "TREE", "END"})
-        changed = LowerKeyword(fitted, keyword) || changed;
-    return changed;
-}
-
 void AppendNumber(std::string& out, std::size_t number)
 {
     char digits[24];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
-}
-
-// Whether the host's Newick parser reads `label` unquoted: no blank, punctuation or NUL.
-bool IsPlainLabel(std::string_view label)
-{
-    for (const char c : label)
-        if (c == '\0' || std::strchr(" \t\n\v\f\r()[]':;,", c))
-            return false;
-    return true;
-}
-
-// An inner label as it can stand in the TREE line: the plug-in's reader ends the line at a line
-// break, takes "[" for a comment and may cut the tree at a ";", and the host's Newick parser ends
-// the text at a NUL; those become "_". Returns whether the label changed; `written` is what goes
-// into the Newick text, quoted where it needs to be.
-bool FitInnerLabel(std::string_view label, std::string& fitted, std::string& written)
-{
-    fitted.assign(label);
-    bool changed = false;
-    for (char& c : fitted)
-    {
-        if (c == '[' || c == ';' || c == '\n' || c == '\r' || c == '\0')
-        {
-            c = '_';
-            changed = true;
-        }
-    }
-    if (IsPlainLabel(fitted))
-    {
-        written = fitted;
-        return changed;
-    }
-    written = "'";
-    for (const char c : fitted)
-    {
-        written += c;
-        if (c == '\'')
-            written += '\'';
-    }
-    written += '\'';
-    return changed;
 }
 
 // The labels 1..count in the order of their bytes (1, 10, 100, ..., 11, ..., 2, ...), the order
@@ -213,7 +107,7 @@ public:
                 });
         command.add_flag("--strict", m_strict,
                          "Fail, writing nothing, where a name would have to change");
-        command.footer(std::string(kNameRule) +
+        command.footer(std::string(kFitRules) +
                        " OUT is replaced only once the plug-in reads it back as the tree that "
                        "was meant.\n\nExample:\n  kivhost normalize run1.t tree.nex --tree 1001");
     }
