@@ -1,4 +1,5 @@
-// kivhost draw FILE -o OUT: the dendrogram as a picture, SVG, PNG or PDF by OUT's extension.
+// kivhost draw FILE -o OUT: the dendrogram as a picture, SVG, PNG or PDF, or as a page, HTML, by
+// OUT's extension.
 
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Tools/KivHost/ReplacementFile.h"
 #include "Tools/TreeDrawing/DrawingError.h"
 #include "Tools/TreeDrawing/ImageFile.h"
+#include "Tools/TreeDrawing/PageWriter.h"
 #include "Tools/TreeDrawing/PangoTextMeasurer.h"
 #include "Tools/TreeDrawing/TreeLayouter.h"
 
@@ -24,6 +26,7 @@ namespace KivHost
 namespace
 {
 
+using TreeDrawing::PageWriter;
 using TreeDrawing::TreeLayouter;
 
 // `fn()`, with a drawing that fails reported as kivhost's one line.
@@ -39,17 +42,22 @@ template <typename Fn> auto Drawn(Fn&& fn)
     }
 }
 
-// The tree is read through the plug-in and set up in the host's tree model, laid out, and let
-// go before the picture is painted; OUT is replaced only once the picture is wholly written.
+// The tree is read through the plug-in and set up in the host's tree model, laid out (or made
+// into the page), and let go before the picture is painted; OUT is replaced only once the
+// picture is wholly written. The page lays itself out in the browser: --width and --height are
+// the pictures' only.
 class DrawCommand final : public Command
 {
 public:
     void Add(CLI::App& command) override
     {
         command.description(
-            "Draw the dendrogram as a picture: SVG, PNG or PDF, by OUT's extension");
+            "Draw the dendrogram as a picture, SVG, PNG or PDF, or as a page to explore in a "
+            "browser, HTML, by OUT's extension");
         command.add_option("FILE", m_file, "NEXUS file")->required()->type_name("");
-        command.add_option("-o,--output", m_out, "The picture to write (.svg, .png or .pdf)")
+        command
+            .add_option("-o,--output", m_out,
+                        "The picture or page to write (.svg, .png, .pdf or .html)")
             ->required()
             ->type_name("OUT");
         const auto range = CLI::Range(TreeLayouter::kMinSide, TreeLayouter::kMaxSide);
@@ -71,28 +79,37 @@ public:
 
     int Run(PluginDriver& plugin) override
     {
+        const bool page = PageWriter::IsPage(m_out);
         const std::optional<TreeDrawing::ImageFormat> format =
             TreeDrawing::ImageFile::FormatOf(m_out);
-        if (!format)
+        if (!format && !page)
             throw HostError("kivhost: cannot draw " + m_out +
-                            ": unknown picture format, expected .svg, .png or .pdf");
+                            ": unknown picture format, expected .svg, .png, .pdf or .html");
         m_options.title = std::string(FileName(m_file));
         m_options.innerLabels = !m_noInnerLabels;
         const TreeDrawing::PangoTextMeasurer measurer;
         TreeDrawing::Layout layout;
+        std::string pageText;
         {
             const auto document = plugin.Import(m_file);
             Plx::KivDataModel model;
             const auto& table = PluginDriver::StoreToModel(*document, model, m_file);
             const std::vector<std::string_view> names = LeafNames(*model.GetTree(), table);
-            layout = Drawn(
-                [&] { return TreeLayouter(measurer).Compute(*model.GetTree(), names, m_options); });
+            const Plx::CTree& tree = *model.GetTree();
+            if (page)
+                pageText = Drawn([&] { return PageWriter::Render(tree, names, m_options); });
+            else
+                layout =
+                    Drawn([&] { return TreeLayouter(measurer).Compute(tree, names, m_options); });
         }
         ReplacementFile target(m_out);
         Drawn(
             [&]
             {
-                TreeDrawing::ImageFile::Write(layout, *format, target.GetWritePath(), m_out);
+                if (page)
+                    PageWriter::Write(pageText, target.GetWritePath(), m_out);
+                else
+                    TreeDrawing::ImageFile::Write(layout, *format, target.GetWritePath(), m_out);
                 return 0;
             });
         target.Commit();

@@ -16,6 +16,8 @@ constexpr double kFontPerRow = 0.7;
 constexpr double kMinFontSize = 7;
 constexpr double kMaxFontSize = 12;
 constexpr double kInnerFontScale = 0.8;
+// The fill of a wedge; its outline is black, as the lines are.
+constexpr const char* kWedgeFill = "#d9d9d9";
 // A wedge takes 0.4 of its line above and below its middle, at most this much.
 constexpr double kWedgeHalfPerRow = 0.4;
 constexpr double kMaxWedgeHalf = 12;

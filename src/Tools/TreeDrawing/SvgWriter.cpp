@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Tools/TreeDrawing/DrawingRules.h"
 #include "Tools/TreeDrawing/LabelStyle.h"
 #include "Tools/TreeDrawing/OutputFile.h"
 #include "Tools/TreeDrawing/PangoTextMeasurer.h"
@@ -54,7 +55,9 @@ void AppendWedges(std::string& out, const Layout& layout)
 {
     if (layout.wedges.empty())
         return;
-    out += "<path fill=\"#d9d9d9\" stroke=\"black\" stroke-width=\"";
+    out += "<path fill=\"";
+    out += kWedgeFill;
+    out += "\" stroke=\"black\" stroke-width=\"";
     Number(out, layout.lineWidth);
     out += "\" d=\"";
     for (const Wedge& w : layout.wedges)

@@ -83,7 +83,7 @@ test_draw_failures() {
     cp saved/kept.png kept-copy
 
     run draw trees/mammals.nex -o saved/tree.jpg
-    expect "unknown extension" 1 '' 'kivhost: cannot draw saved/tree.jpg: unknown picture format, expected .svg, .png or .pdf
+    expect "unknown extension" 1 '' 'kivhost: cannot draw saved/tree.jpg: unknown picture format, expected .svg, .png, .pdf or .html
 '
     run draw trees/no-trees.nex -o saved/kept.png
     expect "no TREES block" 1 '' "$no_trees_report"
@@ -104,7 +104,7 @@ test_draw_failures() {
     expect_files "failures" saved kept.png
 
     if [ -w /dev/full ]; then
-        for format in svg png pdf; do
+        for format in svg png pdf html; do
             ln -sf /dev/full "full.$format"
             run draw trees/mammals.nex -o "full.$format"
             expect "full device, $format" 1 '' "kivhost: cannot write full.$format: No space left on device

@@ -1,0 +1,39 @@
+#pragma once
+// A host tree as one HTML page to explore: it pans, zooms, searches and folds, offline.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Plx/CTree.h"
+#include "Tools/TreeDrawing/DrawingOptions.h"
+
+namespace TreeDrawing
+{
+
+// The page holds its script, its style and the tree, and nothing that it fetches: its
+// Content-Security-Policy lets it load nothing and run only its own script. The tree goes in as
+// data blocks that are never run or parsed as markup: parent indices (int32) and each node's
+// distance from the root in tree units (float32, from MeasureUnits, so the page sits the nodes as
+// the pictures do), both little-endian and base64; the names, inner labels and branch lengths as
+// written, as UTF-8 lines made fit to show (DisplayText), also base64. About 11 bytes a node and
+// 1.33 times the texts.
+class PageWriter final
+{
+public:
+    // The longest name or label that the page shows, in code points.
+    static constexpr std::size_t kMaxTextCharacters = 200;
+
+    // Whether `path` names a page: ".html" or ".htm", in any case.
+    static bool IsPage(std::string_view path);
+
+    // `names[i]` is the name of leaf i. Throws DrawingError when fewer names than leaves are given.
+    static std::string Render(const Plx::CTree& tree, const std::vector<std::string_view>& names,
+                              const DrawingOptions& options);
+
+    // Throws DrawingError, naming the file `shownName` (or `path`), when it cannot be written.
+    static void Write(const std::string& page, const std::string& path,
+                      const std::string& shownName = {});
+};
+
+} // namespace TreeDrawing

@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""The page of `kivhost draw -o OUT.html` in a real browser: headless Chromium driven through
+chromedriver, with real pointer, wheel and key input.
+
+    PageTest.py CASE KIVHOST EXAMPLES OUT_FOLDER
+
+Each test_CASE below is one ctest entry. Exits 0 when the case passes, 1 when it fails and 77
+(skipped) when Selenium, Chromium or chromedriver is not installed.
+"""
+import io
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    from selenium import webdriver
+    from selenium.common.exceptions import NoAlertPresentException
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError:
+    print("python3-selenium is not installed: the page is not checked in a browser")
+    sys.exit(77)
+
+
+def find_program(setting, names):
+    """The program named by the environment variable `setting`, or the first of `names` on PATH."""
+    if os.environ.get(setting):
+        return os.environ[setting]
+    for name in names:
+        found = shutil.which(name)
+        if found:
+            return found
+    return None
+
+
+class Page:
+    """One headless Chromium on one page, and the page's read-only state (window.kivPage)."""
+
+    def __init__(self, path, size=(1200, 800)):
+        chromium = find_program("KIV_CHROMIUM", ["chromium", "chromium-browser", "google-chrome"])
+        driver = find_program("KIV_CHROMEDRIVER", ["chromedriver"])
+        if not chromium or not driver:
+            print("chromium or chromedriver is not installed: the page is not checked in a browser")
+            sys.exit(77)
+        options = webdriver.ChromeOptions()
+        options.binary_location = chromium
+        self.profile = tempfile.mkdtemp(prefix="kiv-page-profile.")
+        for argument in ["--headless=new", "--disable-gpu", "--no-first-run",
+                         "--disable-background-networking", "--disable-component-update",
+                         "--disable-sync", "--disable-quic", "--user-data-dir=" + self.profile,
+                         "--window-size=%d,%d" % size]:
+            options.add_argument(argument)
+        # Chromium refuses to start as root with its sandbox; nobody else needs it turned off.
+        if hasattr(os, "geteuid") and os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        self.driver = webdriver.Chrome(service=Service(driver), options=options)
+        self.driver.get("file://" + os.path.abspath(path))
+        self.wait(lambda s: s["frames"] > 0)
+        self.canvas = self.driver.find_element(By.ID, "tree")
+
+    def close(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def state(self):
+        return self.driver.execute_script("return window.kivPage ? window.kivPage.state() : null")
+
+    def wait(self, condition, seconds=10):
+        """The state once `condition(state)` holds, after the frame that made it so."""
+        deadline = time.time() + seconds
+        while True:
+            self.driver.execute_async_script(
+                "const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(done));")
+            state = self.state()
+            if state is not None and condition(state):
+                return state
+            if time.time() > deadline:
+                raise AssertionError("the page never reached the state expected: %r" % (state,))
+            time.sleep(0.02)
+
+    def settled(self):
+        return self.wait(lambda s: True)
+
+    def at(self, x, y):
+        """Actions with the pointer at (x, y) of the canvas, in CSS pixels from its top left."""
+        rect = self.canvas.rect
+        return ActionChains(self.driver).move_to_element_with_offset(
+            self.canvas, int(round(x - rect["width"] / 2)), int(round(y - rect["height"] / 2)))
+
+    def click(self, x, y):
+        self.at(x, y).click().perform()
+        return self.settled()
+
+    def wheel(self, x, y, delta):
+        rect = self.canvas.rect
+        origin = ScrollOrigin.from_element(self.canvas, int(x - rect["width"] / 2),
+                                           int(y - rect["height"] / 2))
+        ActionChains(self.driver).scroll_from_origin(origin, 0, delta).perform()
+        return self.settled()
+
+    def keys(self, *keys):
+        ActionChains(self.driver).send_keys(*keys).perform()
+        return self.settled()
+
+    def shifted(self, key):
+        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(key).key_up(Keys.SHIFT).perform()
+        return self.settled()
+
+    def dark_pixels(self):
+        """How many pixels of a screenshot are darker than mid grey (python3-pil)."""
+        from PIL import Image
+        image = Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("L")
+        return sum(count for value, count in enumerate(image.histogram()) if value < 128)
+
+
+class Case:
+    def __init__(self, kivhost, examples, folder):
+        self.kivhost, self.examples, self.folder = kivhost, examples, folder
+
+    def draw(self, source, name=None):
+        """The page that kivhost draws of `source`, in the case's folder."""
+        out = os.path.join(self.folder, (name or os.path.basename(source)) + ".html")
+        subprocess.run([self.kivhost, "draw", source, "-o", out], check=True)
+        return out
+
+    def write(self, name, text):
+        path = os.path.join(self.folder, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+
+def nexus(names, newick):
+    """A file in the form that the plug-in reads: leaves 1..n named `names`."""
+    lines = ["#NEXUS", "BEGIN TREES;", "\tTRANSLATE"]
+    lines += ["\t\t%d %s%s" % (i + 1, name, "," if i + 1 < len(names) else "")
+              for i, name in enumerate(names)]
+    lines += ["\t\t;", "TREE tree = " + newick, "END;", ""]
+    return "\n".join(lines)
+
+
+def random_tree(leaves, seed):
+    """Newick text of a random binary tree over the labels 1..leaves, with branch lengths."""
+    rng = random.Random(seed)
+    order = list(range(1, leaves + 1))
+    parts = []
+    stack = [("range", 0, leaves)]
+    while stack:
+        item = stack.pop()
+        if item[0] == "text":
+            parts.append(item[1])
+            continue
+        _, begin, end = item
+        if end - begin == 1:
+            parts.append("%d:%.4f" % (order[begin], rng.uniform(0.01, 1)))
+            continue
+        middle = rng.randint(begin + 1, end - 1)
+        parts.append("(")
+        stack += [("text", "):%.4f" % rng.uniform(0.01, 1)), ("range", middle, end),
+                  ("text", ","), ("range", begin, middle)]
+    return "".join(parts)[:-7] + ";"
+
+
+def expect(condition, what):
+    if not condition:
+        raise AssertionError(what)
+
+
+def test_opens(case):
+    """The sample opens offline as draw lays it out: every leaf, a title, a tree on the screen."""
+    page = Page(case.draw(os.path.join(case.examples, "mammals.nex")))
+    try:
+        state = page.state()
+        expect(state["title"] == "mammals.nex — 40 leaves", state["title"])
+        heading = page.driver.find_element(By.ID, "title").text
+        expect(heading == "mammals.nex — 40 leaves", heading)
+        expect(state["leaves"] == 40 and state["drawnLeaves"] == 40 and state["drawnWedges"] == 0,
+               state)
+        expect(state["labels"] >= 40, "only %d labels drawn" % state["labels"])
+        # The root on the left, the leaves to its right, one line each from top to bottom.
+        points = sorted(state["leafPoints"], key=lambda p: p["y"])
+        shown = subprocess.run([case.kivhost, "show", os.path.join(case.examples, "mammals.nex")],
+                               check=True, capture_output=True, text=True).stdout
+        in_order = [line.split("─ ")[1].split(" :")[0] for line in shown.splitlines() if "─ " in line]
+        expect([p["name"] for p in points] == in_order, "leaves out of the tree's order")
+        expect(min(p["x"] for p in points) > state["openNodes"][0]["x"], "a leaf left of the root")
+        expect(page.dark_pixels() > 3000, "the screenshot shows no tree")
+        policy = page.driver.execute_script(
+            "return document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
+        expect("default-src 'none'" in policy, policy)
+        fetched = page.driver.execute_script("return performance.getEntriesByType('resource').length")
+        expect(fetched == 0, "the page fetched %d resources" % fetched)
+    finally:
+        page.close()
+
+
+def test_search(case):
+    """The search box: case-insensitive, counts, moves to each match, steps and clears by key."""
+    page = Page(case.draw(os.path.join(case.examples, "mammals.nex")))
+    try:
+        page.keys("/")
+        box = page.driver.switch_to.active_element
+        expect(box.get_attribute("id") == "search", "/ does not focus the search box")
+        page.keys("US")
+        state = page.settled()
+        names = subprocess.run([case.kivhost, "dump", os.path.join(case.examples, "mammals.nex")],
+                               check=True, capture_output=True, text=True).stdout.splitlines()[1:]
+        expected = [line.split("\t")[1] for line in names if "us" in line.split("\t")[1].lower()]
+        expect(state["matches"] == len(expected), (state["matches"], expected))
+        count = page.driver.find_element(By.ID, "count").text
+        expect(count == "1 of %d matches" % len(expected), count)
+        first = state["currentName"]
+        expect(first in expected and state["zoom"] >= 1, state)
+        state = page.keys(Keys.ENTER)
+        expect(state["current"] == 1 and state["currentName"] != first, state)
+        state = page.shifted(Keys.ENTER)
+        expect(state["current"] == 0 and state["currentName"] == first, state)
+        state = page.shifted(Keys.ENTER)
+        expect(state["current"] == len(expected) - 1, "Shift+Enter does not wrap to the last match")
+        state = page.keys(Keys.ESCAPE)
+        expect(state["matches"] == 0 and box.get_attribute("value") == "", state)
+        page.keys("/", "zzz")
+        expect(page.driver.find_element(By.ID, "count").text == "no match", "no 'no match'")
+    finally:
+        page.close()
+
+
+def test_fold(case):
+    """A click on an inner node folds it to one wedge with its leaf count; a click unfolds it."""
+    page = Page(case.draw(os.path.join(case.examples, "mammals.nex")))
+    try:
+        state = page.state()
+        inner = [p for p in state["openNodes"] if 4 <= p["leaves"] <= 10][0]
+        state = page.click(inner["x"], inner["y"])
+        expect(state["folded"] == 1 and state["drawnWedges"] == 1, state)
+        expect(state["drawnLeaves"] == 40 - inner["leaves"] and state["rows"] == 41 - inner["leaves"],
+               state)
+        wedge = state["wedgePoints"][0]
+        expect(wedge["folded"] and wedge["leaves"] == inner["leaves"], wedge)
+        state = page.click(wedge["x"], wedge["y"])
+        expect(state["folded"] == 0 and state["drawnLeaves"] == 40 and state["drawnWedges"] == 0,
+               state)
+    finally:
+        page.close()
+
+
+def test_zoom_pan(case):
+    """Dense subtrees are wedges that open as the wheel zooms in about the pointer; drag pans."""
+    leaves = 5000
+    names = ["Taxon_%05d" % i for i in range(1, leaves + 1)]
+    page = Page(case.draw(case.write("wide.nex", nexus(names, random_tree(leaves, 3)))))
+    try:
+        state = page.state()
+        expect(state["drawnWedges"] > 0 and state["drawnLeaves"] < 200, state)
+        drawn = state["drawnWedges"] + state["drawnLeaves"] + state["drawnNodes"]
+        expect(drawn < 600, "%d items drawn for a screen of some 60 lines" % drawn)
+        x, y = 400, 300
+        row = (y - state["ty"]) / state["sy"]
+        for _ in range(4):
+            state = page.wheel(x, y, -600)
+        expect(state["zoom"] > 50, state["zoom"])
+        expect(abs((y - state["ty"]) / state["sy"] - row) < 0.5, "the zoom moved the point under it")
+        expect(state["drawnLeaves"] > 10 and state["labels"] > 10, state)
+        labelled = [p for p in state["leafPoints"] if p["labelled"]]
+        expect(all(p["name"].startswith("Taxon_") for p in labelled), labelled[:3])
+        before = state
+        page.at(600, 400).click_and_hold().move_by_offset(-150, 80).release().perform()
+        state = page.settled()
+        expect(abs(state["tx"] - before["tx"] + 150) < 1 and abs(state["ty"] - before["ty"] - 80) < 1,
+               (before["tx"], before["ty"], state["tx"], state["ty"]))
+        expect(state["folded"] == 0, "a drag folded a node")
+        page.driver.find_element(By.ID, "fit").click()
+        state = page.settled()
+        expect(abs(state["zoom"] - 1) < 1e-9, state["zoom"])
+    finally:
+        page.close()
+
+
+def test_hover(case):
+    """Hovering a leaf or a node shows its name, branch length, distance and inner label."""
+    page = Page(case.draw(os.path.join(case.examples, "felids.nex")))
+    try:
+        state = page.state()
+        leaf = [p for p in state["leafPoints"] if p["name"] == "Felis_catus"][0]
+        page.at(leaf["x"] + 10, leaf["y"]).perform()
+        tip = page.settled()["tip"]
+        expect(tip is not None and tip.splitlines()[0] == "Felis_catus", tip)
+        expect("branch length: 0.047" in tip and "from the root: 0.053" in tip, tip)
+        # The node (7,8) of support 98, 0.011 from its parent, which is 0.006 from the root.
+        node = max((p for p in state["openNodes"] if p["leaves"] == 2), key=lambda p: p["y"])
+        page.at(node["x"], node["y"]).perform()
+        tip = page.settled()["tip"]
+        expect(tip is not None and "label: 98" in tip and "branch length: 1.1e-2" in tip, tip)
+        expect("2 leaves: Acinonyx_jubatus … Puma_concolor" in tip and "from the root: 0.017" in tip,
+               tip)
+    finally:
+        page.close()
+
+
+def test_hostile_names(case):
+    """Names are text: markup, quotes, ampersands and direction controls run nothing."""
+    hostile = ["<script>alert`1`</script>", '"quoted"&amp', "<img/src=x/onerror=alert`2`>",
+               "\u202eevil\u202c", "plain"]
+    source = case.write("a<b>&c.nex", nexus(hostile, "((1:1,2:1):1,(3:1,(4:1,5:1):1):1);"))
+    page = Page(case.draw(source, "hostile"))
+    try:
+        state = page.state()
+        try:
+            text = page.driver.switch_to.alert.text
+            raise AssertionError("an alert ran: " + text)
+        except NoAlertPresentException:
+            pass
+        expect(state["title"] == "a<b>&c.nex — 5 leaves", state["title"])
+        counts = page.driver.execute_script(
+            "return [document.scripts.length, document.images.length,"
+            " document.querySelectorAll('b').length]")
+        expect(counts == [7, 0, 0], "elements made from names: %r" % counts)
+        shown = sorted(p["name"] for p in state["leafPoints"])
+        expect('"quoted"&amp' in shown and "<script>alert`1`</script>" in shown, shown)
+        page.keys("/", "<script>")
+        state = page.settled()
+        expect(state["matches"] == 1 and state["currentName"] == "<script>alert`1`</script>", state)
+    finally:
+        page.close()
+
+
+def test_large(case):
+    """100,000 leaves: the first picture is wedges, and a search finds one leaf among them."""
+    leaves = 100000
+    names = ["n%06d" % i for i in range(1, leaves + 1)]
+    page = Page(case.draw(case.write("large.nex", nexus(names, random_tree(leaves, 5)))))
+    try:
+        state = page.state()
+        expect(state["leaves"] == leaves and state["drawnWedges"] > 0, state)
+        page.keys("/", "N077777")
+        state = page.settled()
+        expect(state["matches"] == 1 and state["currentName"] == "n077777", state)
+        expect(any(p["name"] == "n077777" and p["labelled"] for p in state["leafPoints"]),
+               "the match is not drawn with its name")
+    finally:
+        page.close()
+
+
+def main():
+    if len(sys.argv) != 5:
+        print(__doc__, file=sys.stderr)
+        return 2
+    name, kivhost, examples, folder = sys.argv[1:]
+    test = globals().get("test_" + name)
+    if test is None:
+        print("PageTest.py: no case " + name, file=sys.stderr)
+        return 2
+    folder = os.path.join(folder, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    try:
+        test(Case(kivhost, examples, folder))
+    except AssertionError as e:
+        print("FAILED %s: %s" % (name, e))
+        return 1
+    print("passed " + name)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,124 @@
+#include "Tools/TreeDrawing/PageWriter.h"
+
+#include <cstdint>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include "DrawingFixtures.h"
+
+namespace
+{
+
+using TreeDrawing::PageWriter;
+
+// The bytes of the page's data block `id`.
+std::string Block(const std::string& page, const std::string& id)
+{
+    const std::string open = "<script type=\"application/octet-stream\" id=\"" + id + "\">";
+    const std::size_t start = page.find(open);
+    if (start == std::string::npos)
+        return "missing";
+    const std::size_t from = start + open.size();
+    const std::string text = page.substr(from, page.find("</script>", from) - from);
+    gsize size = 0;
+    guchar* bytes = g_base64_decode(text.c_str(), &size);
+    std::string out(reinterpret_cast<const char*>(bytes), size);
+    g_free(bytes);
+    return out;
+}
+
+template <typename T> std::vector<T> Array(const std::string& bytes)
+{
+    std::vector<T> values(bytes.size() / sizeof(T));
+    std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
+    return values;
+}
+
+TEST(PageWriter, HoldsTheTreeAsDataBlocks)
+{
+    const auto named = DrawingTest::MakeTree("((A:1,B:2.5)90:1,C:+3)root;",
+                                             {"Homo sapiens", "line\nbreak", "Pan"});
+    TreeDrawing::DrawingOptions options;
+    options.title = "apes.nex";
+    const std::string page = PageWriter::Render(named->tree, named->Names(), options);
+    EXPECT_EQ(Array<std::int32_t>(Block(page, "kiv-parents")),
+              (std::vector<std::int32_t>{-1, 0, 1, 1, 0}));
+    EXPECT_EQ(Array<float>(Block(page, "kiv-units")), (std::vector<float>{0, 1, 2, 3.5, 3}));
+    EXPECT_EQ(Block(page, "kiv-texts"), "root\n90\nHomo sapiens\nline\xEF\xBF\xBD"
+                                        "break\nPan\n");
+    EXPECT_EQ(Block(page, "kiv-lengths"), "\n1\n1\n2.5\n+3\n");
+    EXPECT_EQ(Block(page, "kiv-title"), "apes.nex");
+    EXPECT_NE(page.find("<title>apes.nex — 3 leaves</title>"), std::string::npos);
+    EXPECT_NE(page.find("\"byLength\":true"), std::string::npos);
+
+    options.cladogram = true;
+    options.innerLabels = false;
+    const std::string byDepth = PageWriter::Render(named->tree, named->Names(), options);
+    EXPECT_EQ(Array<float>(Block(byDepth, "kiv-units")), (std::vector<float>{0, 1, 2, 2, 1}));
+    EXPECT_EQ(Block(byDepth, "kiv-texts"), "\n\nHomo sapiens\nline\xEF\xBF\xBD"
+                                           "break\nPan\n");
+}
+
+TEST(PageWriter, KeepsTheFileOutOfTheMarkupAndRunsOnlyItsOwnScript)
+{
+    const std::string hostile = "</script><script>alert(1)</script>";
+    const auto named = DrawingTest::MakeTree("(A,B);", {hostile, "x"});
+    TreeDrawing::DrawingOptions options;
+    options.title = "<b>&" + hostile;
+    const std::string page = PageWriter::Render(named->tree, named->Names(), options);
+    // The file's texts appear only in base64, and once escaped in the title.
+    const std::size_t shown = page.find("alert(1)");
+    EXPECT_EQ(page.find("alert(1)", shown + 1), std::string::npos);
+    EXPECT_EQ(page.rfind("&lt;/script&gt;&lt;script&gt;", shown), shown - 29);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_NE(page.find("<title>&lt;b&gt;&amp;&lt;/script&gt;"), std::string::npos);
+    // One script runs: the last, which the policy names by its hash; everything else is data.
+    const std::regex script("<script( type=\"([^\"]*)\")?");
+    std::vector<std::string> types;
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), script);
+         it != std::sregex_iterator(); ++it)
+        types.push_back((*it)[2]);
+    EXPECT_EQ(types, (std::vector<std::string>{
+                         "application/json", "application/octet-stream", "application/octet-stream",
+                         "application/octet-stream", "application/octet-stream",
+                         "application/octet-stream", ""}));
+    const std::size_t body = page.rfind("<script>") + 8;
+    const std::string own = page.substr(body, page.rfind("</script>") - body);
+    gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, own.c_str(),
+                                                  static_cast<gssize>(own.size()));
+    guchar raw[32];
+    for (int i = 0; i < 32; ++i)
+        raw[i] = static_cast<guchar>(std::stoi(std::string(digest + 2 * i, 2), nullptr, 16));
+    g_free(digest);
+    gchar* base64 = g_base64_encode(raw, sizeof raw);
+    EXPECT_NE(page.find("script-src 'sha256-" + std::string(base64) + "'"), std::string::npos);
+    g_free(base64);
+    EXPECT_NE(page.find("default-src 'none'"), std::string::npos);
+}
+
+TEST(PageWriter, RefusesTooFewNames)
+{
+    const auto named = DrawingTest::MakeTree("((A,B),C);");
+    DrawingTest::ExpectDrawingError([&] { PageWriter::Render(named->tree, {"A"}, {}); },
+                                    "the tree has 3 leaves but 1 names were given");
+}
+
+TEST(PageWriter, TakesPagesByTheExtension)
+{
+    for (const auto& [path, page] : {std::pair{"tree.html", true},
+                                     {"out/tree.HTM", true},
+                                     {"tree.svg", false},
+                                     {"html", false},
+                                     {"x.html/tree", false}})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(PageWriter::IsPage(path), page);
+    }
+}
+
+} // namespace
