@@ -87,7 +87,12 @@ std::int32_t FileInputStream::Read(char* buffer, std::int32_t capacity, Bedrock:
         errno = m_error;
         return -1;
     }
-    if (capacity <= 0)
+    if (capacity < 0)
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    if (capacity == 0)
         return 0;
     if (m_skipLineFeed)
     {

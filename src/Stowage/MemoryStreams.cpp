@@ -29,7 +29,12 @@ std::int32_t MemoryInputStream::Read(char* buffer, std::int32_t capacity, Bedroc
         errno = EIO;
         return -1;
     }
-    if (capacity <= 0)
+    if (capacity < 0)
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    if (capacity == 0)
         return 0;
     // Checked again after the skipped line feed: reaching N there is a failure, not the end.
     if (m_skipLineFeed && m_position < data.size() && data[m_position] == '\n')
@@ -75,7 +80,7 @@ bool MemoryOutputStream::Write(const char* data, std::int32_t size, Bedrock::ILo
     ++m_writes;
     if (!m_open || size < 0)
     {
-        errno = EBADF;
+        errno = m_open ? EINVAL : EBADF;
         return false;
     }
     std::size_t room = m_failAfter > m_data.size() ? m_failAfter - m_data.size() : 0;

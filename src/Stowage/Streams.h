@@ -28,8 +28,9 @@ public:
     virtual bool IsOpen() const = 0;
 
     // Places at most `capacity` bytes at the start of `buffer` and returns their number: 0 at the
-    // end of the stream, negative on a read error, with errno set. The streams here log nothing:
-    // the caller reports the failure, once.
+    // end of the stream (or for a capacity of 0), negative on a read error, with errno set; a
+    // negative capacity is refused so (EINVAL), as it would otherwise pass for the end. The
+    // streams here log nothing: the caller reports the failure, once.
     virtual std::int32_t Read(char* buffer, std::int32_t capacity, Bedrock::ILogContext& log,
                               std::int32_t mode) = 0;
 
