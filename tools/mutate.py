@@ -135,7 +135,10 @@ def mutants_of(path, text):
             for moved in (value + 1, value - 1):
                 if moved < 0:
                     continue
-                spelled = hex(moved) if literal[:2].lower() == "0x" else str(moved)
+                spelled = str(moved)
+                if literal[:2].lower() == "0x":
+                    upper = any(c in "ABCDEF" for c in literal[2:])
+                    spelled = literal[:2] + format(moved, "X" if upper else "x")
                 found.append(Mutant(path, number, m.start(), literal, spelled))
         stripped = code.strip()
         head = re.match(r"\w+", stripped)

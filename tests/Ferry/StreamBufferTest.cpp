@@ -1,6 +1,8 @@
 // The stream buffers over the host's streams, as std::istream and std::ostream use them.
 
+#include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -17,6 +19,7 @@
 #include "Ferry/InputStreamBuffer.h"
 #include "Ferry/OutputStreamBuffer.h"
 #include "Stowage/MemoryStreams.h"
+#include "Support/KivAssertions.h"
 
 namespace
 {
@@ -153,20 +156,96 @@ TEST_F(StreamBufferTest, RefusesAMissingOrClosedStreamAndAnEmptyBuffer)
     auto closed = boost::make_shared<Stowage::MemoryInputStream>("x");
     closed->SetOpen(false);
     auto open = boost::make_shared<Stowage::MemoryInputStream>("x");
-    EXPECT_THROW(Ferry::InputStreamBuffer(nullptr, m_log, m_progress, 0, kBufferSize),
-                 Bedrock::Exception);
-    EXPECT_THROW(Ferry::InputStreamBuffer(closed, m_log, m_progress, 0, kBufferSize),
-                 Bedrock::Exception);
-    EXPECT_THROW(Ferry::InputStreamBuffer(open, m_log, m_progress, 0, 0), Bedrock::Exception);
-
     auto closedOut = boost::make_shared<Stowage::MemoryOutputStream>();
     closedOut->SetOpen(false);
     auto openOut = boost::make_shared<Stowage::MemoryOutputStream>();
-    EXPECT_THROW(Ferry::OutputStreamBuffer(nullptr, m_log, m_progress, 0, kBufferSize),
-                 Bedrock::Exception);
-    EXPECT_THROW(Ferry::OutputStreamBuffer(closedOut, m_log, m_progress, 0, kBufferSize),
-                 Bedrock::Exception);
-    EXPECT_THROW(Ferry::OutputStreamBuffer(openOut, m_log, m_progress, 0, 0), Bedrock::Exception);
+    const boost::shared_ptr<Stowage::InputStream> noStream;
+    const boost::shared_ptr<Stowage::OutputStream> noOutStream;
+
+    struct RefusalCase
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* source;
+        const wchar_t* message;
+    };
+
+    const RefusalCase cases[] = {
+        {"no input stream",
+         [&] { Ferry::InputStreamBuffer(noStream, m_log, m_progress, 0, kBufferSize); },
+         "InputStreamBuffer", L"The stream is not open."},
+        {"closed input stream",
+         [&] { Ferry::InputStreamBuffer(closed, m_log, m_progress, 0, kBufferSize); },
+         "InputStreamBuffer", L"The stream is not open."},
+        {"empty input buffer", [&] { Ferry::InputStreamBuffer(open, m_log, m_progress, 0, 0); },
+         "InputStreamBuffer", L"The buffer size is 0."},
+        {"no output stream",
+         [&] { Ferry::OutputStreamBuffer(noOutStream, m_log, m_progress, 0, kBufferSize); },
+         "OutputStreamBuffer", L"The stream is not open."},
+        {"closed output stream",
+         [&] { Ferry::OutputStreamBuffer(closedOut, m_log, m_progress, 0, kBufferSize); },
+         "OutputStreamBuffer", L"The stream is not open."},
+        {"empty output buffer",
+         [&] { Ferry::OutputStreamBuffer(openOut, m_log, m_progress, 0, 0); }, "OutputStreamBuffer",
+         L"The buffer size is 0."},
+    };
+    for (const RefusalCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto error = KivTest::ExpectKivErrorText(c.make, c.message);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetSourceName(), c.source);
+        EXPECT_EQ(error->GetCode(), 0);
+    }
+}
+
+// Through the buffer itself, not a std::istream (which keeps only a bad state): the read error
+// is raised with the stream's errno, or EIO for more bytes than were asked for.
+TEST_F(StreamBufferTest, ReadErrorIsRaisedWithItsErrno)
+{
+    // Answers every read with `extra` bytes past the capacity, or with -1 and `error`.
+    struct FailingStream final : Stowage::InputStream
+    {
+        FailingStream(std::int32_t extra, int error) : extra(extra), error(error) {}
+
+        bool IsOpen() const override { return true; }
+
+        std::int32_t Read(char*, std::int32_t capacity, Bedrock::ILogContext&,
+                          std::int32_t) override
+        {
+            errno = error;
+            return extra > 0 ? capacity + extra : -1;
+        }
+
+        Bedrock::URI GetURI(bool) const override { return Bedrock::URI(L"memory", L"x"); }
+
+        std::int32_t extra;
+        int error;
+    };
+
+    struct ErrorCase
+    {
+        const char* name;
+        std::int32_t extra;
+        int error;
+        int code;
+    };
+
+    const ErrorCase cases[] = {
+        {"a failed read", 0, EACCES, EACCES},
+        {"a byte too many", 1, 0, EIO},
+    };
+    for (const ErrorCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto stream = boost::make_shared<FailingStream>(c.extra, c.error);
+        Ferry::InputStreamBuffer buffer(stream, m_log, m_progress, 0, kBufferSize);
+        const auto error = KivTest::ExpectKivErrorText([&] { buffer.sgetc(); },
+                                                       L"Failed to read from the stream.");
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetCode(), c.code);
+        EXPECT_TRUE(m_progress.reports.empty());
+    }
 }
 
 // Ways of writing `content` through a std::ostream, in pieces of these sizes (0: one by one with

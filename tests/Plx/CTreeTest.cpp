@@ -63,6 +63,7 @@ const WellFormedCase kWellFormedCases[] = {
     {"a comment ends at its first ]", "([a [b] A,B);", 2, "(0,1);"},
     {"quoted labels", "('A B','it''s','(x);',C);", 4, "(0,1,2,3);"},
     {"brackets inside quotes are no comment", "('[A',B);", 2, "(0,1);"},
+    {"an empty comment and an empty quoted label", "([]A,'':1[]);", 2, "(0,1:1);"},
     {"numbers in every form", "(A:1,B:-2.5,C:.5e-3,D:+3.E+2,E:0.000001)R:0;", 5,
      "(0:1,1:-2.5,2:.5e-3,3:+3.E+2,4:0.000001)R:0;"},
     {"internal labels", "((A,B)x,(C,D)'y z')'r''s';", 4, "((0,1)x,(2,3)'y z')'r''s';"},
@@ -157,6 +158,59 @@ TEST(CTree, QuotesBoundLabelsThatNeedItAndReadsThemBack)
     ASSERT_EQ(SetUpTree(reread, written, labels.size()), 0);
     for (std::size_t i = 0; i < labels.size(); ++i)
         EXPECT_EQ(reread.GetNode(static_cast<std::int32_t>(i) + 1).label, labels[i]);
+}
+
+// The leaves' own labels, in text order, so that binding them gives back the text as read.
+std::vector<std::string> LeafLabels(const Plx::CTree& tree)
+{
+    std::vector<std::string> labels;
+    for (const auto& node : tree.GetNodes())
+        if (node.children.empty())
+            labels.emplace_back(node.label);
+    return labels;
+}
+
+struct RoundTripCase
+{
+    const char* name;
+    const char* newick;
+    std::size_t leaves;
+    const char* written; // with branch lengths and inner labels, leaves bound to their own labels
+};
+
+// One-byte labels and lengths side by side, where an offset or a length one off shows.
+const RoundTripCase kRoundTripCases[] = {
+    {"one-byte labels and lengths", "(a:1,b:2)x:3;", 2, "(a:1,b:2)x:3;"},
+    {"an inner label right after )", "((a,b)x,c)y;", 3, "((a,b)x,c)y;"},
+    {"a length right after )", "((a,b):1,c):2;", 3, "((a,b):1,c):2;"},
+    {"nested", "(a:1,(b:2,(c:3,d:4)e:5)f:6)g:7;", 4, "(a:1,(b:2,(c:3,d:4)e:5)f:6)g:7;"},
+    {"a lone leaf with a length", "a:1;", 1, "a:1;"},
+    {"leaves without labels", "(:1,:2):3;", 2, "(:1,:2):3;"},
+    {"quoted one-byte labels", "(' ':1,'''':2)'x':3;", 2, "(' ':1,'''':2)x:3;"},
+    {"cut at its end: blanks and a comment after ;", "(a:1,b)x; [c]\n", 2, "(a:1,b)x;"},
+};
+
+TEST(CTree, WritesWhatItReadsAndReadsWhatItWrites)
+{
+    for (const RoundTripCase& c : kRoundTripCases)
+    {
+        SCOPED_TRACE(c.name);
+        Plx::CTree tree;
+        ASSERT_EQ(SetUpTree(tree, c.newick, c.leaves), 0);
+        ASSERT_EQ(SetUpTree(tree, c.newick, LeafLabels(tree)), 0);
+        const std::string written = tree.WriteNewickTreeBlock(true, true);
+        EXPECT_EQ(written, c.written);
+
+        Plx::CTree reread;
+        ASSERT_EQ(SetUpTree(reread, written, LeafLabels(tree)), 0);
+        EXPECT_EQ(reread.WriteNewickTreeBlock(true, true), written);
+        ASSERT_EQ(reread.GetNodeCount(), tree.GetNodeCount());
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(tree.GetNodeCount()); ++i)
+        {
+            EXPECT_EQ(reread.GetNode(i).label, tree.GetNode(i).label) << "node " << i;
+            EXPECT_EQ(reread.GetNode(i).branchLength, tree.GetNode(i).branchLength) << "node " << i;
+        }
+    }
 }
 
 struct MalformedCase
