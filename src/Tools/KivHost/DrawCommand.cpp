@@ -7,13 +7,16 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
+#include <boost/make_shared.hpp>
 
 #include "Plx/KivDataModel.h"
 #include "Tools/KivHost/Command.h"
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/LeafNames.h"
 #include "Tools/KivHost/PluginDriver.h"
+#include "Tools/KivHost/ReaderRecord.h"
 #include "Tools/KivHost/ReplacementFile.h"
+#include "Tools/KivHost/TerminalText.h"
 #include "Tools/TreeDrawing/DrawingError.h"
 #include "Tools/TreeDrawing/ImageFile.h"
 #include "Tools/TreeDrawing/PageWriter.h"
@@ -75,6 +78,10 @@ public:
                          "Place the nodes by depth, even where the tree has branch lengths");
         command.add_flag("--no-inner-labels", m_noInnerLabels,
                          "Leave out the labels of inner nodes (support values)");
+        AddTreeOption(command, m_tree);
+        command.footer("A file that the plug-in cannot read, or a tree chosen with --tree, is "
+                       "read as kivhost normalize reads it, and the names are drawn as the file "
+                       "has them.");
     }
 
     int Run(PluginDriver& plugin) override
@@ -91,7 +98,7 @@ public:
         TreeDrawing::Layout layout;
         std::string pageText;
         {
-            const auto document = plugin.Import(m_file);
+            const auto document = Read(plugin);
             Plx::KivDataModel model;
             const auto& table = PluginDriver::StoreToModel(*document, model, m_file);
             const std::vector<std::string_view> names = LeafNames(*model.GetTree(), table);
@@ -117,6 +124,48 @@ public:
     }
 
 private:
+    // The plug-in's document of the file; where the plug-in cannot read it, or --tree asks for
+    // a tree, a document of the record that kivhost normalize would make, said on one line. A
+    // file that neither reads is reported as the plug-in reports it.
+    boost::shared_ptr<KivImportExport::IKivDataObject> Read(PluginDriver& plugin) const
+    {
+        if (!m_tree.empty())
+            return ReadAsNormalizeDoes(plugin);
+        try
+        {
+            return plugin.Import(m_file);
+        }
+        catch (const HostError& pluginError)
+        {
+            try
+            {
+                return ReadAsNormalizeDoes(plugin);
+            }
+            catch (const HostError&)
+            {
+                throw pluginError;
+            }
+        }
+    }
+
+    boost::shared_ptr<KivImportExport::IKivDataObject>
+    ReadAsNormalizeDoes(PluginDriver& plugin) const
+    {
+        auto record = boost::make_shared<Plx::KivData>();
+        std::string said;
+        {
+            const NexusReader::NexusTree tree = ReadNexusTree(m_file, m_tree);
+            NameChanges changes;
+            MakeRecord(tree, m_file, LeafNamesAs::kRead, *record, changes);
+            said = "kivhost: drew " + TreeOfFile(tree, m_file) + " as kivhost normalize reads it" +
+                   (m_tree.empty() ? ", which the plug-in cannot read" : "");
+        }
+        const auto document = plugin.CreateDocument();
+        document->SetData(record);
+        ReportLine(said);
+        return document;
+    }
+
     static std::string_view FileName(std::string_view path)
     {
         const std::size_t slash = path.rfind('/');
@@ -127,6 +176,7 @@ private:
     std::string m_out;
     TreeDrawing::DrawingOptions m_options;
     bool m_noInnerLabels = false;
+    std::string m_tree;
 };
 
 } // namespace

@@ -76,6 +76,32 @@ bad�byte" ] || fail "hostile names: $(svg_texts leaf out/hostile.svg)"
     fi
 }
 
+# Files that the plug-in cannot read are drawn as normalize reads them, names as the file has them.
+test_draw_real_world() {
+    mkdir out
+    make_real_world
+    run draw trees/mcmc.nex -o out/first.svg
+    expect "the first tree" 0 '' 'kivhost: drew tree "gen.1000" of trees/mcmc.nex (tree 1 of 2) as kivhost normalize reads it, which the plug-in cannot read
+'
+    [ "$(svg_texts leaf out/first.svg | tr '\n' ,)" = "Homo_sapiens,Pan troglodytes,Gorilla,Pongo," ] ||
+        fail "first tree: $(svg_texts leaf out/first.svg)"
+    svg_texts inner out/first.svg | grep -qx 0.95 || fail "first tree: no support value"
+    for choice in 2 gen.2000; do
+        run draw trees/mcmc.nex --tree "$choice" -o out/second.html
+        expect "--tree $choice" 0 '' 'kivhost: drew tree "gen.2000" of trees/mcmc.nex (tree 2 of 2) as kivhost normalize reads it
+'
+    done
+    grep -q '<title>mcmc.nex — 4 leaves</title>' out/second.html || fail "page: no title"
+    run draw trees/mcmc.nex --tree 3 -o out/third.png
+    expect "no tree 3" 1 '' 'kivhost: trees/mcmc.nex: no tree 3 (2 trees in the file)
+'
+    # A file that the plug-in reads is drawn from the plug-in's record, unless --tree asks.
+    run draw trees/felids.nex --tree 1 -o out/felids.svg
+    expect "--tree on the plug-in's file" 0 '' 'kivhost: drew tree "felids" of trees/felids.nex (tree 1 of 1) as kivhost normalize reads it
+'
+    expect_files "real-world files" out first.svg second.html felids.svg
+}
+
 test_draw_failures() {
     make_no_trees
     mkdir saved

@@ -305,10 +305,13 @@ def test_hover(case):
 
 
 def test_hostile_names(case):
-    """Names are text: markup, quotes, ampersands and direction controls run nothing."""
-    hostile = ["<script>alert`1`</script>", '"quoted"&amp', "<img/src=x/onerror=alert`2`>",
-               "\u202eevil\u202c", "plain"]
-    source = case.write("a<b>&c.nex", nexus(hostile, "((1:1,2:1):1,(3:1,(4:1,5:1):1):1);"))
+    """Names are text: markup, quotes, ampersands, controls and direction controls run nothing."""
+    hostile = ["<script>alert(1)</script>", '"quoted"&amp;', "<img src=x onerror=alert(2)>",
+               "\u202eevil\u202c", "tab\there"]
+    # Quoted, as tree programs write such names; kivhost's reader reads them for draw.
+    table = ",\n".join("\t%d '%s'" % (i + 1, name) for i, name in enumerate(hostile))
+    source = case.write("a<b>&c.nex", "#NEXUS\nbegin trees;\ntranslate\n%s;\n"
+                        "tree t = ((1:1,2:1):1,(3:1,(4:1,5:1):1):1);\nend;\n" % table)
     page = Page(case.draw(source, "hostile"))
     try:
         state = page.state()
@@ -323,10 +326,11 @@ def test_hostile_names(case):
             " document.querySelectorAll('b').length]")
         expect(counts == [7, 0, 0], "elements made from names: %r" % counts)
         shown = sorted(p["name"] for p in state["leafPoints"])
-        expect('"quoted"&amp' in shown and "<script>alert`1`</script>" in shown, shown)
-        page.keys("/", "<script>")
+        for name in hostile[:3] + ["tab\ufffdhere"]:
+            expect(name in shown, "%r not shown as text among %r" % (name, shown))
+        page.keys("/", "<SCRIPT>")
         state = page.settled()
-        expect(state["matches"] == 1 and state["currentName"] == "<script>alert`1`</script>", state)
+        expect(state["matches"] == 1 and state["currentName"] == hostile[0], state)
     finally:
         page.close()
 

@@ -126,6 +126,8 @@
   const font = (size, bold) => (bold ? 'bold ' : '') + size.toFixed(2) + 'px "' + rules.font + '", sans-serif';
   const fontSizeFor = (h) => Math.min(Math.max(h * rules.fontPerRow, rules.minFont), rules.maxFont);
   const styleOf = (kind) => rules.styles[kind];
+  // A line this tall still holds the smallest text; a subtree opens once it is two such lines.
+  const readable = rules.minRowHeight * 0.75;
 
   let width = 0, height = 0;
   // Screen x = tx + units * sx, screen y = ty + line * sy, in CSS pixels.
@@ -149,7 +151,7 @@
     const step = Math.max(1, Math.floor(leafCount / 2000));
     for (let k = 0; k < leafCount; k += step)
       widest = Math.max(widest, context.measureText(texts.get(leafNode[k])).width);
-    const summarised = sy < rules.minRowHeight;
+    const summarised = sy < readable;
     return Math.min(summarised ? width * 0.45 : widest + rules.gap + 2, width * 0.45);
   }
 
@@ -175,7 +177,7 @@
   }
 
   // ---- What is drawn: the subtrees that the screen has room for -----------------------------------
-  // A subtree opens, largest on the screen first, while it is taller than two lines of text and
+  // A subtree opens, largest on the screen first, while it is taller than two readable lines and
   // the drawing stays within a budget of items that the screen can show; every other one is one
   // wedge. Children shorter than a line of text are drawn together as a wedge of runs, as the
   // pictures draw the root's runs, and nothing outside the screen is visited.
@@ -221,7 +223,7 @@
       const c = children[m];
       if (top[c] + span[c] > firstRow) high = m; else low = m + 1;
     }
-    const short = rules.minRowHeight / view.sy;
+    const short = readable / view.sy;
     const items = [];
     for (let i = low; i < end && top[children[i]] < lastRow;) {
       const c = children[i];
@@ -252,7 +254,7 @@
     while (heap.size > 0) {
       const item = heap.pop();
       const v = item.node;
-      if (item.run || childCount[v] === 0 || folded[v] || item.px < 2 * rules.minRowHeight) {
+      if (item.run || childCount[v] === 0 || folded[v] || item.px < 2 * readable) {
         shown.push(item);
         continue;
       }
@@ -375,7 +377,7 @@
     context.direction = 'ltr';
     let lastBottom = -Infinity, count = 0;
     for (const label of labels) {
-      if (label.room < rules.minRowHeight || label.y - label.size / 2 < lastBottom) continue;
+      if (label.room < readable || label.y - label.size / 2 < lastBottom) continue;
       if (label.y < -label.size || label.y > height + label.size) continue;
       const style = styleOf(label.kind);
       context.font = font(label.size, style.bold);
@@ -394,7 +396,7 @@
   }
 
   function paintInnerLabels(opened) {
-    if (!rules.innerLabels || view.sy < rules.minRowHeight) return 0;
+    if (!rules.innerLabels || view.sy < readable) return 0;
     const size = fontSizeFor(view.sy) * rules.innerFontScale;
     context.font = font(size, styleOf('inner').bold);
     context.fillStyle = styleOf('inner').colour;
@@ -457,7 +459,7 @@
                       room: view.sy, node: v, highlight: current ? rules.currentFill : match ? rules.matchFill : null };
       labels.push(label);
       leaves.push(label);
-      if (match && view.sy < rules.minRowHeight) {
+      if (match && view.sy < readable) {
         context.fillStyle = current ? rules.currentFill : rules.matchFill;
         context.fillRect(label.x - rules.gap, label.y - 1.5, 8, 3);
       }

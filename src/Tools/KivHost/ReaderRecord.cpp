@@ -1,0 +1,207 @@
+#include "Tools/KivHost/ReaderRecord.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "Tools/KivHost/HostError.h"
+#include "Tools/KivHost/PluginForm.h"
+#include "Tools/KivHost/TerminalText.h"
+#include "Tools/NexusReader/NexusFileReader.h"
+#include "Tools/NexusReader/ReadError.h"
+
+namespace KivHost
+{
+
+namespace
+{
+
+using NexusReader::NexusNode;
+using NexusReader::NexusTree;
+
+void AppendNumber(std::string& out, std::size_t number)
+{
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+// The labels 1..count in the order of their bytes (1, 10, 100, ..., 11, ..., 2, ...), the order
+// of the record's table, so that each entry goes in at the table's end.
+std::vector<std::uint32_t> TextualOrder(std::uint32_t count)
+{
+    std::vector<std::uint32_t> order;
+    order.reserve(count);
+    std::uint64_t number = 1;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        order.push_back(static_cast<std::uint32_t>(number));
+        if (number * 10 <= count)
+        {
+            number *= 10;
+            continue;
+        }
+        while (number % 10 == 9 || number + 1 > count)
+            number /= 10;
+        ++number;
+    }
+    return order;
+}
+
+} // namespace
+
+void NameChanges::Note(std::string_view original, const std::string& changed)
+{
+    if (count++ == 0)
+    {
+        from = original;
+        to = changed;
+    }
+}
+
+std::string NameChanges::Describe(const char* verb) const
+{
+    return std::to_string(count) + (count == 1 ? " name " : " names ") + verb +
+           " to fit the plug-in's form, the first \"" + from + "\" to \"" + to + "\"";
+}
+
+void AddTreeOption(CLI::App& command, std::string& choice)
+{
+    command
+        .add_option("--tree", choice,
+                    "The tree to keep: its number, counted from 1 over all TREES blocks, "
+                    "or its name (default: the first)")
+        ->type_name("N|NAME")
+        ->check(
+            [](const std::string& value)
+            {
+                return value.empty() || value.find_first_not_of('0') == std::string::npos
+                           ? std::string("trees are counted from 1, or named")
+                           : std::string();
+            });
+}
+
+NexusTree ReadNexusTree(const std::string& file, const std::string& choice)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        throw HostError("kivhost: cannot open " + file + ": " + std::strerror(EISDIR));
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw HostError("kivhost: cannot open " + file + ": " + std::strerror(errno));
+    NexusReader::TreeChoice chosen;
+    if (choice.empty())
+        chosen.index = 1;
+    else if (choice.find_first_not_of("0123456789") == std::string::npos)
+        // Digits are a number however many there are; beyond what fits, no file has the tree.
+        chosen.index = std::strtoull(choice.c_str(), nullptr, 10);
+    else
+        chosen.name = choice;
+    try
+    {
+        return NexusReader::NexusFileReader(in).Read(chosen);
+    }
+    catch (const NexusReader::ReadError& e)
+    {
+        const std::string where = e.GetLine() == 0 ? file
+                                                   : file + ":" + std::to_string(e.GetLine()) +
+                                                         ":" + std::to_string(e.GetColumn());
+        throw HostError("kivhost: " + where + ": " + MaskControls(e.GetMessage()));
+    }
+}
+
+std::string TreeOfFile(const NexusTree& tree, const std::string& file)
+{
+    return "tree \"" + tree.name + "\" of " + file + " (tree " + std::to_string(tree.index) +
+           " of " + std::to_string(tree.count) + ")";
+}
+
+void MakeRecord(const NexusTree& tree, const std::string& file, LeafNamesAs names,
+                Plx::KivData& record, NameChanges& changes)
+{
+    // A bare leaf ("a;") has no parenthesis for the plug-in's reader to find; "(a);" is a
+    // tree like any other.
+    if (tree.nodes.front().IsLeaf())
+        throw HostError("kivhost: " + file + ": tree \"" + tree.name +
+                        "\" is a single leaf, which the plug-in's form cannot hold");
+    if (tree.leafCount > 0xFFFFFFFEu)
+        throw HostError("kivhost: " + file + ": too many leaves for one table");
+
+    std::vector<std::string> leafNames;
+    leafNames.reserve(tree.leafCount);
+    std::string newick;
+    newick.reserve(tree.text.size() + 8 * tree.nodes.size());
+    std::string fitted;
+    std::string written;
+    // Open inner nodes; a node's parent is always on the stack when the node comes.
+    std::vector<std::uint32_t> open;
+    bool afterOpen = false;
+    const auto close = [&]
+    {
+        const NexusNode& node = tree.nodes[open.back()];
+        open.pop_back();
+        newick += ')';
+        if (node.labelSize != 0)
+        {
+            const std::string_view label = tree.GetLabel(node);
+            if (FitInnerLabel(label, fitted, written))
+                changes.Note(label, fitted);
+            newick += written;
+        }
+        if (node.lengthSize != 0)
+            (newick += ':') += tree.GetLength(node);
+    };
+    // Leaf names lie in the order of the file's table, not of the tree: fetched ahead, the
+    // cache misses overlap.
+    constexpr std::size_t kAhead = 16;
+    for (std::uint32_t i = 0; i < tree.nodes.size(); ++i)
+    {
+        if (i + kAhead < tree.nodes.size())
+            __builtin_prefetch(tree.text.data() + tree.nodes[i + kAhead].labelOffset);
+        const NexusNode& node = tree.nodes[i];
+        while (!open.empty() && open.back() != node.parent)
+            close();
+        if (i != 0 && !afterOpen)
+            newick += ',';
+        if (!node.IsLeaf())
+        {
+            newick += '(';
+            open.push_back(i);
+            afterOpen = true;
+            continue;
+        }
+        afterOpen = false;
+        const std::string_view name = tree.GetLabel(node);
+        if (names == LeafNamesAs::kRead)
+        {
+            leafNames.emplace_back(name);
+        }
+        else
+        {
+            if (FitLeafName(name, fitted))
+                changes.Note(name, fitted);
+            leafNames.push_back(fitted);
+        }
+        AppendNumber(newick, leafNames.size());
+        if (node.lengthSize != 0)
+            (newick += ':') += tree.GetLength(node);
+    }
+    while (!open.empty())
+        close();
+    newick += ';';
+
+    Plx::KivData::TranslateTable table;
+    for (const std::uint32_t label : TextualOrder(static_cast<std::uint32_t>(leafNames.size())))
+        table.emplace_hint(table.end(), std::to_string(label), std::move(leafNames[label - 1]));
+    record.SetNewick(std::move(newick));
+    record.SetTranslateTable(std::move(table));
+}
+
+} // namespace KivHost

@@ -1,0 +1,56 @@
+#pragma once
+// A tree of any NEXUS file, read with kivhost's own reader and made into the record that the
+// plug-in would hold: what normalize writes, and what draw draws of a file the plug-in cannot read.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "Plx/KivData.h"
+#include "Tools/NexusReader/NexusTree.h"
+
+namespace CLI
+{
+class App;
+}
+
+namespace KivHost
+{
+
+// The names that had to change: how many, and the first in the order of the tree.
+struct NameChanges
+{
+    std::size_t count = 0;
+    std::string from;
+    std::string to;
+
+    void Note(std::string_view original, const std::string& changed);
+    std::string Describe(const char* verb) const;
+};
+
+// Adds --tree N|NAME to `command`, filled into `choice`: "" for the first tree.
+void AddTreeOption(CLI::App& command, std::string& choice);
+
+// The tree `choice` of `file` (AddTreeOption). Throws HostError with one line: the file that
+// cannot be opened, or the place of the first fault, what was expected and what was found.
+NexusReader::NexusTree ReadNexusTree(const std::string& file, const std::string& choice);
+
+// "tree "NAME" of FILE (tree I of N)".
+std::string TreeOfFile(const NexusReader::NexusTree& tree, const std::string& file);
+
+// How the leaf names go into the record: fitted to the plug-in's form, so that it writes and
+// reads them back the same, or as the file has them, for a record that is only looked at.
+enum class LeafNamesAs
+{
+    kFitted,
+    kRead
+};
+
+// The record of `tree`: leaves labelled 1..n in their order, the names in the table, the Newick
+// text with its branch lengths and inner labels as read; inner labels are always fitted (the
+// host's Newick parser needs some of it), and every change is noted in `changes`. Throws
+// HostError, naming `file`, for a tree that is a bare leaf or that has too many leaves.
+void MakeRecord(const NexusReader::NexusTree& tree, const std::string& file, LeafNamesAs names,
+                Plx::KivData& record, NameChanges& changes);
+
+} // namespace KivHost
