@@ -283,6 +283,30 @@ TEST(NexusFileReader, BuildsTreesOfFewNodes)
     }
 }
 
+// Branch lengths are decimal numbers, signed, with an exponent or not; any other word fails.
+TEST(NexusFileReader, TakesBranchLengthsThatAreNumbers)
+{
+    const char* const numbers[] = {"0",  "12",     "-3",  "+4",    ".5",
+                                   "5.", "-.5e-3", "1e5", "2E+10", "0.000"};
+    const char* const others[] = {"e5", "1e", "1e+", "1.2.3", ".",    "-",
+                                  "+",  "1x", "--1", "1e5.0", "0x10", "'1'"};
+    for (const char* length : numbers)
+    {
+        SCOPED_TRACE(length);
+        EXPECT_EQ(Newick(ReadTree(Trees(std::string("TREE t = (a:") + length + ");"))),
+                  std::string("(a:") + length + ")");
+    }
+    for (const char* length : others)
+    {
+        SCOPED_TRACE(length);
+        const auto error = ReadFailure(Trees(std::string("TREE t = (a:") + length + ");"));
+        ASSERT_TRUE(error);
+        const std::string word = length[0] == '\'' ? "1" : length;
+        EXPECT_EQ(error->GetMessage(),
+                  "expected a branch length after \":\", found \"" + word + "\"");
+    }
+}
+
 struct ErrorCase
 {
     const char* name;
@@ -341,6 +365,33 @@ const ErrorCase kErrorCases[] = {
      kTaxa + TreesBlock("TRANSLATE 1 a; TREE t = (1,3);"),
      {},
      "4:28: expected a taxon number from 1 to 2 or a TRANSLATE label, found \"3\""},
+
+    // Statements that break the grammar.
+    {"a word after END",
+     Trees("TREE t = (a);\nEND x;"),
+     {},
+     "4:5: expected \";\" after \"END\", found \"x\""},
+    {"a star without a tree name",
+     Trees("TREE * = (a);"),
+     {},
+     "3:8: expected a tree name after \"TREE\", found \"=\""},
+    {"a subtree right after a leaf",
+     Trees("TREE t = (a(b));"),
+     {},
+     "3:12: expected \",\" or \")\" in the tree, found \"(\""},
+    {"a word after the root",
+     Trees("TREE t = (a)b c;"),
+     {},
+     "3:15: expected \";\" after the tree, found \"c\""},
+    {"a word of 40 bytes shown whole",
+     Trees("TREE t = (a 1234567890123456789012345678901234567890);"),
+     {},
+     "3:13: expected \",\" or \")\" in the tree, found "
+     "\"1234567890123456789012345678901234567890\""},
+    {"control characters in a word shown as blanks",
+     Trees("TREE t = (a 'b\tc\nd\x7f');"),
+     {},
+     "3:13: expected \",\" or \")\" in the tree, found \"b c d \""},
 
     // Each statement cut off by the end of the input.
     {"BEGIN",
