@@ -224,6 +224,13 @@ const TokenCase kTokenCases[] = {
     {"byte-order mark later is a word",
      "a \xEF\xBB\xBF",
      {"1:1 word a", "1:3 word \\xEF\\xBB\\xBF", "1:6 end"}},
+    {"byte-order mark at the start of a later read is a word",
+     "abc \xEF\xBB\xBF"
+     "d",
+     {"1:1 word abc", "1:5 word \\xEF\\xBB\\xBFd", "1:9 end"}},
+    {"the start of a byte-order mark before a word",
+     "\xEF\xBBx",
+     {"1:1 word \\xEF\\xBBx", "1:4 end"}},
     {"the start of a byte-order mark is a word", "\xEF\xBB", {"1:1 word \\xEF\\xBB", "1:3 end"}},
 
     // The end of the input again and again.
