@@ -48,14 +48,14 @@ std::string Position(std::size_t line, std::size_t column)
     return std::to_string(line) + ":" + std::to_string(column);
 }
 
-// "LINE:COLUMN KIND TEXT", KIND one of word, quoted, punct, end.
+// "LINE:COLUMN KIND TEXT", KIND one of word, quoted, punct, end (whose text is empty).
 std::string Describe(const Token& token)
 {
     const std::string at = Position(token.line, token.column) + " ";
     switch (token.kind)
     {
     case TokenKind::End:
-        return at + "end";
+        return at + "end" + (token.text.empty() ? "" : " " + Escaped(token.text));
     case TokenKind::Punctuation:
         return at + "punct " + Escaped(token.text);
     case TokenKind::Word:
