@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/PluginLibrary.h"
+#include "Tools/KivHost/StandardDescriptors.h"
+#include "Tools/KivHost/StandardOutput.h"
 #include "Tools/KivHost/TerminalText.h"
 
 namespace KivHost
@@ -101,6 +104,26 @@ int ReportFailure()
     return kFailed;
 }
 
+// Help and the version are results on standard output like any other: a failed write of them is
+// a failed job.
+int PrintHelp(const CLI::App& app, const CLI::Error& request)
+{
+    std::ostringstream text;
+    const int status = app.exit(request, text);
+    try
+    {
+        KivHost::StandardOutput out;
+        out.Write(text.str());
+        out.Flush();
+    }
+    catch (const KivHost::HostError& e)
+    {
+        ReportLine(e.what());
+        return kFailed;
+    }
+    return status;
+}
+
 // The chosen command from the command line, with its options filled in; or the exit status when
 // there is nothing more to do (help, version, wrong usage).
 struct Parsed
@@ -147,18 +170,23 @@ Parsed ParseCommandLine(int argc, char** argv, std::string& plugin)
     }
     catch (const CLI::CallForHelp& e)
     {
-        return {nullptr, app.exit(e)};
+        return {nullptr, PrintHelp(app, e)};
     }
     catch (const CLI::CallForVersion& e)
     {
-        return {nullptr, app.exit(e)};
+        return {nullptr, PrintHelp(app, e)};
     }
     catch (const CLI::ParseError& e)
     {
-        // A mistyped command is left over as an argument of its own.
-        const std::vector<std::string> extra = app.remaining();
-        if (app.get_subcommands().empty() && !extra.empty() && extra.front()[0] != '-')
-            ReportLine("kivhost: unknown command " + extra.front() + " (see kivhost --help)");
+        // A mistyped command or option is left over as an argument of its own; an option is named
+        // without a value given to it with "=".
+        const std::vector<std::string> extra = app.remaining(true);
+        const std::string first = extra.empty() ? std::string() : extra.front();
+        if (first.size() > 1 && first[0] == '-')
+            ReportLine("kivhost: unknown option " + first.substr(0, first.find('=')) +
+                       " (see kivhost --help)");
+        else if (app.get_subcommands().empty() && !first.empty())
+            ReportLine("kivhost: unknown command " + first + " (see kivhost --help)");
         else
             ReportLine(std::string("kivhost: ") + e.what() + " (see kivhost --help)");
         return {nullptr, kWrongUsage};
@@ -212,6 +240,11 @@ void ChooseAllocatorOptions(int argc, char** argv, char** /*environment*/)
 
 int main(int argc, char** argv)
 {
+    if (!KivHost::HoldStandardDescriptors())
+    {
+        ReportLine("kivhost: cannot open /dev/null in the place of a closed standard descriptor");
+        return kFailed;
+    }
     try
     {
         std::string pluginPath;

@@ -30,6 +30,27 @@ test_usage() {
     run --version
     [ "$status" = 0 ] && [ ! -s run.err ] && grep -q '^kivhost [0-9][0-9.]*$' run.out ||
         fail "--version: status $status, $(cat run.out run.err)"
+
+    # An option that no command knows is named as one, wherever it stands.
+    for args in "--bogus" "--bogus show trees/primates.nex" "show --bogus trees/primates.nex" \
+        "show trees/primates.nex --bogus" "--bogus=3 show trees/primates.nex"; do
+        # shellcheck disable=SC2086
+        run $args
+        expect "'$args'" 2 '' 'kivhost: unknown option --bogus (see kivhost --help)
+'
+    done
+
+    # Help and the version are results: one that cannot be written is a failed job.
+    if [ -w /dev/full ]; then
+        for args in "--help" "--version" "convert --help"; do
+            # shellcheck disable=SC2086
+            "$kivhost" $args >/dev/full 2>run.err </dev/null
+            status=$?
+            : >run.out
+            expect "'$args' on a full device" 1 '' 'kivhost: cannot write to standard output: No space left on device
+'
+        done
+    fi
 }
 
 test_plugin() {
@@ -162,6 +183,48 @@ test_unreadable() {
         kill %1 2>/dev/null
         wait
     done
+}
+
+test_closed_descriptors() {
+    # Started with standard input, output or error closed, kivhost still writes its OUT, and no
+    # file that it opens takes the place of descriptor 0, 1 or 2, where a report or a library's
+    # warning would be written into it. A result for the closed standard output fails as a write.
+    make_real_world
+    mkdir saved
+    local closed what out traced=0
+    if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+        traced=1
+    else
+        echo "skipped: the descriptors of the files opened, which need strace" >&2
+    fi
+    run convert trees/primates.nex expected.nex
+    run normalize trees/mcmc.nex expected-normalized.nex
+    run draw trees/primates.nex -o expected.svg
+    for closed in '0<&-' '1>&-' '2>&-'; do
+        while IFS='|' read -r what out; do
+            rm -f saved/*
+            eval "\"\$kivhost\" $what saved/$out >run.out 2>run.err </dev/null $closed"
+            status=$?
+            [ "$status" = 0 ] || fail "$what, $closed: exit status $status: $(cat run.err)"
+            cmp -s "saved/$out" "expected${out#out}" || fail "$what, $closed: OUT differs"
+            expect_files "$what, $closed" saved "$out"
+            [ "$traced" = 1 ] || continue
+            rm -f saved/*
+            eval "strace -f -e trace=openat -o trace.txt \"\$kivhost\" $what saved/$out \
+                >/dev/null 2>&1 </dev/null $closed"
+            ! grep -E '"(trees|saved)/[^"]*".* = [012]$' trace.txt ||
+                fail "$what, $closed: a file took a standard descriptor"
+        done <<'CASES'
+convert trees/primates.nex|out.nex
+normalize trees/mcmc.nex|out-normalized.nex
+draw trees/primates.nex -o|out.svg
+CASES
+    done
+    "$kivhost" dump trees/primates.nex 2>run.err 1>&-
+    status=$?
+    : >run.out
+    expect "dump, standard output closed" 1 '' 'kivhost: cannot write to standard output: Bad file descriptor
+'
 }
 
 # run_on_full_disk N: kivhost convert trees/large.nex saved/kept.nex as run() runs it, with every
