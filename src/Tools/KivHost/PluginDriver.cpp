@@ -33,14 +33,32 @@ namespace
 using KivImportExport::IKivDataObject;
 
 // What the plug-in logged as an error is its report; an exception that it raised without one
-// is reported by its own text.
-[[noreturn]] void RaiseReport(const Bedrock::LogContext& log, const Bedrock::Exception& exception)
+// is reported by its own text. A `systemError` of the stream (a full disk) follows in brackets:
+// the plug-in's text tells that the write failed, and the system's tells why.
+[[noreturn]] void RaiseReport(const Bedrock::LogContext& log, const Bedrock::Exception& exception,
+                              int systemError = 0)
 {
+    std::string report = Bedrock::NarrowUtf8(exception.GetMessageText());
     const auto& entries = log.GetEntries();
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+    {
         if (entry->level <= Bedrock::ILogContext::kError)
-            throw HostError(Bedrock::NarrowUtf8(entry->message));
-    throw HostError(Bedrock::NarrowUtf8(exception.GetMessageText()));
+        {
+            report = Bedrock::NarrowUtf8(entry->message);
+            break;
+        }
+    }
+    if (systemError != 0)
+        report += std::string(" (") + std::strerror(systemError) + ")";
+    throw HostError(report);
+}
+
+// The file at `path` for reading, named `file` in the plug-in's reports.
+boost::shared_ptr<Stowage::FileInputStream> OpenForImport(const std::string& path,
+                                                          const std::string& file)
+{
+    return boost::make_shared<Stowage::FileInputStream>(
+        path, Bedrock::URI::FromFilePath(Bedrock::WidenUtf8(file)));
 }
 
 // Whether kivhost normalize reads `file` and keeps its first tree: its reader goes through the
@@ -77,7 +95,11 @@ boost::shared_ptr<IKivDataObject> PluginDriver::Import(const std::string& file)
 {
     try
     {
-        return ImportAs(file, file, "Reading " + file);
+        const auto stream = OpenForImport(file, file);
+        if (!stream->IsOpen())
+            throw HostError("kivhost: cannot open " + file + ": " +
+                            std::strerror(stream->GetError()));
+        return ImportFrom(stream, file, "Reading " + file);
     }
     catch (const HostError& e)
     {
@@ -97,14 +119,10 @@ boost::shared_ptr<IKivDataObject> PluginDriver::CreateDocument() const
     return document;
 }
 
-boost::shared_ptr<IKivDataObject> PluginDriver::ImportAs(const std::string& path,
-                                                         const std::string& file,
-                                                         const std::string& progressText)
+boost::shared_ptr<IKivDataObject>
+PluginDriver::ImportFrom(const boost::shared_ptr<Stowage::FileInputStream>& stream,
+                         const std::string& file, const std::string& progressText)
 {
-    auto stream = boost::make_shared<Stowage::FileInputStream>(
-        path, Bedrock::URI::FromFilePath(Bedrock::WidenUtf8(file)));
-    if (!stream->IsOpen())
-        throw HostError("kivhost: cannot open " + file + ": " + std::strerror(stream->GetError()));
     Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
     boost::shared_ptr<Stowage::IDataObject> document;
     {
@@ -144,7 +162,7 @@ void PluginDriver::Export(const boost::shared_ptr<IKivDataObject>& document,
     }
     catch (const Bedrock::Exception& e)
     {
-        RaiseReport(log, e);
+        RaiseReport(log, e, stream->GetError());
     }
     if (!written)
         throw HostError("kivhost: " + file + ": the plug-in wrote nothing");
@@ -163,14 +181,29 @@ void PluginDriver::Verify(IKivDataObject& document, const std::string& path,
     const ExportedRecord written(document.GetData());
     document.SetData({});
     boost::shared_ptr<IKivDataObject> readBack;
-    try
     {
-        readBack = ImportAs(path, file, "Checking " + file);
-    }
-    catch (const HostError& e)
-    {
-        const std::string why = written.WhyUnreadable();
-        throw HostError(failed + (why.empty() ? e.what() : why));
+        // A file that cannot be opened (an OUT of mode 0200) says nothing of what it holds.
+        const auto stream = OpenForImport(path, file);
+        if (!stream->IsOpen())
+            throw HostError("kivhost: " + file +
+                            ": cannot read it back: " + std::strerror(stream->GetError()));
+        try
+        {
+            readBack = ImportFrom(stream, file, "Checking " + file);
+        }
+        catch (const HostError& e)
+        {
+            std::string why = written.WhyUnreadable();
+            if (why.empty())
+            {
+                // The plug-in's report as it stands, or kivhost's own without its start.
+                why = e.what();
+                const std::string own = "kivhost: " + file + ": ";
+                if (why.compare(0, own.size(), own) == 0)
+                    why.erase(0, own.size());
+            }
+            throw HostError(failed + why);
+        }
     }
     const std::string difference = written.FirstDifference(*readBack->GetData());
     if (!difference.empty())

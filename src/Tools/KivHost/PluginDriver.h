@@ -8,6 +8,7 @@
 #include "ImportExport/KivImportExport/IKivDataObject.h"
 #include "Plx/KivData.h"
 #include "Plx/KivDataModel.h"
+#include "Stowage/FileStreams.h"
 #include "Stowage/Format.h"
 
 namespace KivHost
@@ -66,9 +67,10 @@ public:
     static Plx::KivData::TranslateTable& RecordTable(KivImportExport::IKivDataObject& document);
 
 private:
-    // Import of `path`, whose reports name `file`.
+    // Import from the open `stream`, whose reports name `file`.
     boost::shared_ptr<KivImportExport::IKivDataObject>
-    ImportAs(const std::string& path, const std::string& file, const std::string& progressText);
+    ImportFrom(const boost::shared_ptr<Stowage::FileInputStream>& stream, const std::string& file,
+               const std::string& progressText);
 
     // The read-back check of Export, on the written file at `path`.
     void Verify(KivImportExport::IKivDataObject& document, const std::string& path,

@@ -257,7 +257,7 @@ test_full_disk() {
     for limit in $limits; do
         run_on_full_disk "$limit"
         expect "a disk that takes $limit of $size bytes" 1 '' \
-            'Failed to export saved/kept.nex: Failed to write the file.
+            'Failed to export saved/kept.nex: Failed to write the file. (File too large)
 '
         cmp -s kept-copy saved/kept.nex || fail "a disk that takes $limit: OUT changed"
         expect_files "a disk that takes $limit" saved kept.nex
@@ -279,8 +279,8 @@ test_full_disk() {
         cmp -s kept-copy "saved/kept.${what##*.}" || fail "$what, SIGXFSZ not ignored: OUT changed"
         expect_files "$what, SIGXFSZ not ignored" saved kept.nex kept.png
     done <<CASES
-convert trees/large.nex saved/kept.nex|Failed to export saved/kept.nex: Failed to write the file.
-normalize trees/mcmc.nex saved/kept.nex|Failed to export saved/kept.nex: Failed to write the file.
+convert trees/large.nex saved/kept.nex|Failed to export saved/kept.nex: Failed to write the file. (File too large)
+normalize trees/mcmc.nex saved/kept.nex|Failed to export saved/kept.nex: Failed to write the file. (File too large)
 draw trees/large.nex -o saved/kept.png|kivhost: cannot write saved/kept.png:
 CASES
 }

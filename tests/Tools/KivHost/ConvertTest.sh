@@ -136,7 +136,7 @@ test_convert_failures() {
     # A write that fails is the plug-in's report, naming OUT.
     if [ -w /dev/full ]; then
         run convert trees/primates.nex /dev/full
-        expect "full device" 1 '' 'Failed to export /dev/full: Failed to write the file.
+        expect "full device" 1 '' 'Failed to export /dev/full: Failed to write the file. (No space left on device)
 '
     fi
 
@@ -192,6 +192,26 @@ CASES
     grep -q '^		3 WEEKEND;$' saved/out.nex || fail "--no-verify: OUT not written: $(cat saved/out.nex)"
     run dump saved/out.nex
     expect_error "--no-verify, read again" 1 'Failed to import saved/out.nex: '
+
+    # An OUT that cannot be opened to be read back (write-only, for a user whom permissions stop;
+    # as root, the user nobody) says why, and is left as it was.
+    chmod o+x .
+    mkdir locked
+    cp trees/primates.nex locked/
+    printf 'the user'"'"'s file\n' >locked/out.nex
+    chmod 200 locked/out.nex
+    local as=()
+    if [ "$(id -u)" = 0 ]; then
+        chown 65534:65534 locked locked/out.nex
+        as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    "${as[@]}" "$kivhost" convert locked/primates.nex locked/out.nex >run.out 2>run.err </dev/null
+    status=$?
+    expect "OUT that cannot be read back" 1 '' 'kivhost: locked/out.nex: cannot read it back: Permission denied
+'
+    chmod 600 locked/out.nex
+    [ "$(cat locked/out.nex)" = "the user's file" ] || fail "OUT that cannot be read back: OUT changed"
+    expect_files "OUT that cannot be read back" locked out.nex primates.nex
 
     # Names that the writer changes by its own rules read back as it changes them.
     nexus_with "1 'it''s'" "2 'alpha beta'" "3 'gamma_delta epsilon'" >trees/changed.nex
