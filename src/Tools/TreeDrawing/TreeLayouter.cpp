@@ -39,6 +39,12 @@ std::string Shortest(double value)
     return std::string(text, result.ptr);
 }
 
+// "1 run", "2 runs".
+std::string Counted(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 // About a fifth of `span`, rounded down to 1, 2 or 5 times a power of ten.
 double ScaleLength(double span)
 {
@@ -159,8 +165,8 @@ private:
         if (drawnDepth == 0 && !root.children.empty())
         {
             RootInRuns(root, maxRows);
-            return " (the root's " + std::to_string(root.children.size()) + " children in " +
-                   std::to_string(m_rows.size()) + " runs)";
+            return " (the root's " + Counted(root.children.size(), "child", "children") + " in " +
+                   Counted(m_rows.size(), "run", "runs") + ")";
         }
         Walk(drawnDepth);
         const bool summarised = drawnDepth + std::size_t{1} < m_leavesAt.size();

@@ -125,6 +125,29 @@ TEST(TreeLayouter, TitlesWithTheNameAndTheLeafCount)
     const auto titles = LabelsOf(LayOut(*MakeTree("((A,B),C);"), options), LabelKind::Title);
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0].text, "mammals.nex — 3 leaves");
+
+    // The root's children in as many runs as there are rows: at the least height, with a scale
+    // bar, one row.
+    struct RunsCase
+    {
+        int height;
+        const char* note;
+    };
+
+    const RunsCase runs[] = {{100, " (the root's 300 children in 1 run)"},
+                             {200, " (the root's 300 children in 11 runs)"}};
+    std::string star = "(";
+    for (int i = 0; i < 300; ++i)
+        star += (i == 0 ? "t" : ",t") + std::to_string(i) + ":1";
+    const auto named = MakeTree(star + ");");
+    for (const RunsCase& c : runs)
+    {
+        SCOPED_TRACE(c.height);
+        options.height = c.height;
+        const auto title = LabelsOf(LayOut(*named, options), LabelKind::Title);
+        ASSERT_EQ(title.size(), 1u);
+        EXPECT_EQ(title[0].text, std::string("mammals.nex — 300 leaves") + c.note);
+    }
 }
 
 TEST(TreeLayouter, DefaultSizeGrowsWithTheLeavesUpToACap)
