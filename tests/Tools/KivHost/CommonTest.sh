@@ -185,6 +185,124 @@ test_unreadable() {
     done
 }
 
+test_progress_title() {
+    # The progress bar's title names the file as every report does, its controls spelled out, so
+    # that no name can clear, colour or reorder the terminal. The file is a pipe that stalls after
+    # its first 300 KB, longer than the bar waits before it is drawn; its standard error is a
+    # pseudo-terminal of script (util-linux).
+    script -qec true /dev/null >/dev/null 2>&1 ||
+        { echo "skipped: script cannot open a pseudo-terminal here" >&2; exit 77; }
+    caterpillar 60000 >trees/large.nex
+    local what name shown
+    while IFS='|' read -r what name shown; do
+        name=trees/$(printf '%b' "$name")
+        mkfifo "$name"
+        { head -c 300000 trees/large.nex; sleep 0.6; tail -c +300001 trees/large.nex; } >"$name" &
+        KIVHOST=$kivhost NAME=$name timeout 60 script -qec '"$KIVHOST" dump "$NAME" >/dev/null' \
+            /dev/null >terminal.out 2>&1 </dev/null
+        status=$?
+        kill %1 2>/dev/null
+        wait
+        [ "$status" = 0 ] || fail "$what: exit status $status: $(od -c terminal.out | head -5)"
+        grep -qF "Reading trees/$shown " terminal.out ||
+            fail "$what: no title 'Reading trees/$shown': $(od -c terminal.out | head -5)"
+        # No control but the bar's own: a carriage return, and the erasure of the line's end.
+        [ "$(sed 's/\x1b\[K//g' terminal.out | tr -d '\r' | tr -dc '\000-\037\177' | wc -c)" = 0 ] ||
+            fail "$what: a control reached the terminal: $(od -c terminal.out | head -5)"
+        rm "$name"
+    done <<'CASES'
+escape sequences|evil\e[2J\e[31m.nex|evil\x1b[2J\x1b[31m.nex
+a line break|two\nlines.nex|two\nlines.nex
+a right-to-left override|rtl\xe2\x80\xaegpj.nex|rtl\xe2\x80\xaegpj.nex
+CASES
+}
+
+test_direction_controls() {
+    # Each control of text direction, in a leaf name and in the file's name: show puts "?" in its
+    # place, a picture U+FFFD, and a report spells out its bytes, so that "rtl", U+202E, "gpj.nex"
+    # never looks like a name ending in ".jpg".
+    make_no_trees
+    local escaped control replacement
+    replacement=$(printf '\xef\xbf\xbd')
+    for escaped in '\xd8\x9c' '\xe2\x80\x8e' '\xe2\x80\x8f' '\xe2\x80\xaa' '\xe2\x80\xab' \
+        '\xe2\x80\xac' '\xe2\x80\xad' '\xe2\x80\xae' '\xe2\x81\xa6' '\xe2\x81\xa7' '\xe2\x81\xa8' \
+        '\xe2\x81\xa9'; do
+        control=$(printf '%b' "$escaped")
+        printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 rtl%sgpj,\n\t\t2 B;\n\tTREE t = (1,2);\nEND;\n' \
+            "$control" >"trees/rtl${control}gpj.nex"
+        run show "trees/rtl${control}gpj.nex"
+        expect "$escaped in show" 0 '2 leaves
+┐
+├── rtl?gpj
+└── B
+' ''
+        run draw "trees/rtl${control}gpj.nex" -o picture.svg
+        expect "$escaped in draw" 0 '' ''
+        grep -qF ">rtl${replacement}gpj</text>" picture.svg &&
+            grep -qF ">rtl${replacement}gpj.nex — 2 leaves</text>" picture.svg ||
+            fail "$escaped in draw: $(grep '<text' picture.svg | head -3)"
+        ! grep -qF "$control" picture.svg || fail "$escaped in draw: the control is in the picture"
+        cp trees/no-trees.nex "trees/none${control}.nex"
+        run dump "trees/none${control}.nex"
+        expect "$escaped in a report" 1 '' "Failed to import trees/none${escaped}.nex: Failed to find a TREES block in the file.
+"
+    done
+}
+
+test_replaced_out() {
+    # OUT replaced by each command that writes one: a file with other hard links is refused (a
+    # new file would part it from them), and as root, who may give a file away, the new file has
+    # the old one's owner, group and mode.
+    make_real_world
+    mkdir saved
+    local what out
+    while IFS='|' read -r what out; do
+        printf 'old\n' >"saved/$out"
+        ln "saved/$out" saved/other
+        # shellcheck disable=SC2086 # the words of the command
+        run $what "saved/$out"
+        expect "$what, hard links" 1 '' "kivhost: cannot replace saved/$out: it has 2 hard links, which a new file in its place would split
+"
+        [ "$(cat "saved/$out" saved/other)" = "old
+old" ] || fail "$what, hard links: a name was changed"
+        expect_files "$what, hard links" saved "$out" other
+        rm saved/other
+
+        if [ "$(id -u)" = 0 ]; then
+            chown 65534:65533 "saved/$out"
+            chmod 640 "saved/$out"
+            # shellcheck disable=SC2086
+            run $what "saved/$out"
+            [ "$status" = 0 ] || fail "$what, owner: exit status $status: $(cat run.err)"
+            [ "$(stat -c '%u:%g:%a' "saved/$out")" = 65534:65533:640 ] ||
+                fail "$what, owner: OUT is $(stat -c '%u:%g:%a' "saved/$out")"
+            [ "$(cat "saved/$out")" != old ] || fail "$what, owner: OUT not replaced"
+        fi
+        rm "saved/$out"
+    done <<'CASES'
+convert trees/primates.nex|out.nex
+normalize trees/mcmc.nex|out.nex
+draw trees/primates.nex -o|out.svg
+CASES
+    [ "$(id -u)" = 0 ] || echo "skipped: owner and group, which only root may give away" >&2
+
+    # After the rename the folder goes to the disk too, so that a crash cannot take the new name
+    # back: the trace shows the folder opened and synced after the rename.
+    if ! command -v strace >/dev/null || ! strace -o /dev/null true 2>/dev/null; then
+        echo "skipped: the folder's sync, which needs strace" >&2
+        return
+    fi
+    strace -f -e trace=rename,renameat,renameat2,openat,fsync -o trace.txt \
+        "$kivhost" convert trees/primates.nex saved/out.nex >run.out 2>run.err </dev/null
+    status=$?
+    expect "traced" 0 '' ''
+    awk '/rename.*"saved\/out.nex"\) = 0$/ { renamed = 1 }
+        renamed && /openat\(AT_FDCWD, "saved", .*O_DIRECTORY/ { folder = $NF }
+        renamed && folder != "" && index($0, "fsync(" folder ")") && / = 0$/ { synced = 1 }
+        END { exit !synced }' trace.txt ||
+        fail "the folder is not synced after the rename: $(grep -A3 rename trace.txt | head -8)"
+}
+
 test_closed_descriptors() {
     # Started with standard input, output or error closed, kivhost still writes its OUT, and no
     # file that it opens takes the place of descriptor 0, 1 or 2, where a report or a library's
