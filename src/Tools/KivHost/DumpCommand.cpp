@@ -6,11 +6,13 @@
 #include <string>
 
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include "Tools/KivHost/Command.h"
 #include "Tools/KivHost/LeaveAtExit.h"
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/StandardOutput.h"
+#include "Tools/KivHost/TerminalText.h"
 
 namespace KivHost
 {
@@ -18,7 +20,8 @@ namespace KivHost
 namespace
 {
 
-// The Newick text on the first line, then "label\tname" per entry in the table's order.
+// The Newick text on the first line, then "label\tname" per entry in the table's order; on a
+// terminal with the controls of the texts spelled out.
 class DumpCommand final : public Command
 {
 public:
@@ -34,6 +37,12 @@ public:
         const auto document = plugin.Import(m_file);
         const auto& record = *document->GetData();
         StandardOutput out;
+        if (isatty(STDOUT_FILENO) == 1)
+        {
+            WriteForTerminal(out, record);
+            LeaveAtExit(document);
+            return 0;
+        }
         out.Write(record.GetNewick());
         // Each line is copied into one buffer, checked for room once: the table's million short
         // entries make this loop a tenth of the run.
@@ -70,6 +79,16 @@ public:
     }
 
 private:
+    // On a terminal the texts are read, not taken: their controls are spelled out, as in every
+    // report, so that a name holding an escape sequence cannot act on the terminal.
+    static void WriteForTerminal(StandardOutput& out, const Plx::KivData& record)
+    {
+        out.Write(EscapeControls(record.GetNewick()) + '\n');
+        for (const auto& [label, name] : record.GetTranslateTable())
+            out.Write(EscapeControls(label) + '\t' + EscapeControls(name) + '\n');
+        out.Flush();
+    }
+
     std::string m_file;
 };
 

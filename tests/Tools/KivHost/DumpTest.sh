@@ -30,6 +30,22 @@ test_dump() {
     run dump trees/bytes.nex
     expect "bytes" 0 $'(1,2);\n1\tCa\xc3\xb1a\n2\tx\x01y\n' ''
 
+    # On a terminal (a pseudo-terminal of script, util-linux) the controls are spelled out, so
+    # that a name cannot reset, colour or reorder the terminal; the bytes reach a file as they are.
+    if script -qec true /dev/null >/dev/null 2>&1; then
+        printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 evil\ec\e]0x\a,\n\t\t2 rtl\xe2\x80\xaegpj;\n\tTREE t = (1,2)\ec;\nEND;\n' \
+            >trees/hostile.nex
+        KIVHOST=$kivhost timeout 60 script -qec '"$KIVHOST" dump trees/hostile.nex' /dev/null \
+            >run.out 2>&1 </dev/null
+        status=$?
+        : >run.err
+        expect "on a terminal" 0 $'(1,2)\\x1bc;\r\n1\tevil\\x1bc\\x1b]0x\\x07\r\n2\trtl\\xe2\\x80\\xaegpj\r\n' ''
+        run dump trees/hostile.nex
+        expect "hostile names to a file" 0 $'(1,2)\ec;\n1\tevil\ec\e]0x\a\n2\trtl\xe2\x80\xaegpj\n' ''
+    else
+        echo "skipped: dump on a terminal, as script cannot open a pseudo-terminal here" >&2
+    fi
+
     # A large record, compared byte for byte with what it must be.
     caterpillar 100000 >trees/big.nex
     run dump trees/big.nex
