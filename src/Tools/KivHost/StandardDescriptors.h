@@ -1,4 +1,5 @@
 #pragma once
+
 // Descriptors 0, 1 and 2 held for the whole run, so that no file that kivhost opens takes one.
 
 namespace KivHost
