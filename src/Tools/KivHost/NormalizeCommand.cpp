@@ -12,6 +12,7 @@
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/PluginForm.h"
 #include "Tools/KivHost/ReaderRecord.h"
+#include "Tools/KivHost/SameFile.h"
 #include "Tools/KivHost/TerminalText.h"
 
 namespace KivHost
@@ -31,7 +32,8 @@ public:
         command.add_option("OUT", m_out, "NEXUS file to write")->required()->type_name("");
         AddTreeOption(command, m_tree);
         command.add_flag("--strict", m_strict,
-                         "Fail, writing nothing, where a name would have to change");
+                         "Fail, writing nothing, where a name would have to change or the file "
+                         "is damaged or cut short after the tree");
         command.footer(std::string(kFitRules) +
                        " OUT is replaced only once the plug-in reads it back as the tree that "
                        "was meant.\n\nExample:\n  kivhost normalize run1.t tree.nex --tree 1001");
@@ -39,11 +41,15 @@ public:
 
     int Run(PluginDriver& plugin) override
     {
+        RefuseToOverwrite(m_in, m_out, "normalize");
         auto record = boost::make_shared<Plx::KivData>();
         NameChanges changes;
         std::string kept;
         {
             const NexusReader::NexusTree tree = ReadNexusTree(m_in, m_tree);
+            if (!tree.damage.empty() && m_strict)
+                throw HostError("kivhost: " + m_in + ": " + CountOfTrees(tree) +
+                                "; nothing written (--strict)");
             kept = "kivhost: kept " + TreeOfFile(tree, m_in);
             MakeRecord(tree, m_in, LeafNamesAs::kFitted, *record, changes);
         }

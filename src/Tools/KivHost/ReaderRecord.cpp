@@ -1,5 +1,6 @@
 #include "Tools/KivHost/ReaderRecord.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Bedrock/Text.h"
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/PluginForm.h"
 #include "Tools/KivHost/TerminalText.h"
@@ -69,7 +71,8 @@ void NameChanges::Note(std::string_view original, const std::string& changed)
 std::string NameChanges::Describe(const char* verb) const
 {
     return std::to_string(count) + (count == 1 ? " name " : " names ") + verb +
-           " to fit the plug-in's form, the first \"" + from + "\" to \"" + to + "\"";
+           " to fit the plug-in's form, the first \"" + ShownName(from) + "\" to \"" +
+           ShownName(to) + "\"";
 }
 
 void AddTreeOption(CLI::App& command, std::string& choice)
@@ -98,12 +101,22 @@ NexusTree ReadNexusTree(const std::string& file, const std::string& choice)
         throw HostError("kivhost: cannot open " + file + ": " + std::strerror(errno));
     NexusReader::TreeChoice chosen;
     if (choice.empty())
+    {
         chosen.index = 1;
+    }
     else if (choice.find_first_not_of("0123456789") == std::string::npos)
-        // Digits are a number however many there are; beyond what fits, no file has the tree.
+    {
+        // Digits are a number however many there are; beyond what fits, no file has the tree,
+        // and the message shows the number as it was asked for.
+        errno = 0;
         chosen.index = std::strtoull(choice.c_str(), nullptr, 10);
+        if (errno == ERANGE)
+            chosen.number = choice;
+    }
     else
+    {
         chosen.name = choice;
+    }
     try
     {
         return NexusReader::NexusFileReader(in).Read(chosen);
@@ -117,10 +130,48 @@ NexusTree ReadNexusTree(const std::string& file, const std::string& choice)
     }
 }
 
+std::string CountOfTrees(const NexusTree& tree)
+{
+    const std::string counted =
+        "tree " + std::to_string(tree.index) + " of " + std::to_string(tree.count);
+    if (tree.damage.empty())
+        return counted;
+    if (tree.cut)
+        return counted + " complete; " + tree.damage;
+    return counted + " counted before the fault at " + tree.damage;
+}
+
 std::string TreeOfFile(const NexusTree& tree, const std::string& file)
 {
-    return "tree \"" + tree.name + "\" of " + file + " (tree " + std::to_string(tree.index) +
-           " of " + std::to_string(tree.count) + ")";
+    std::string text =
+        "tree \"" + ShownName(tree.name) + "\" of " + file + " (" + CountOfTrees(tree) + ")";
+    for (const std::string& note : tree.notes)
+        text += "; " + note;
+    return text;
+}
+
+std::string ShownName(std::string_view name)
+{
+    constexpr std::size_t kShownCharacters = 80;
+    std::string shown;
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < name.size(); ++characters)
+    {
+        if (characters == kShownCharacters)
+            return shown + "\u2026";
+        const Bedrock::Utf8Character c = Bedrock::Utf8CharacterAt(name, at);
+        if (c.length == 0)
+        {
+            static const char kHex[] = "0123456789abcdef";
+            const auto byte = static_cast<unsigned char>(name[at]);
+            ((shown += "\\x") += kHex[byte >> 4]) += kHex[byte & 15];
+            ++at;
+            continue;
+        }
+        shown.append(name.substr(at, c.length));
+        at += c.length;
+    }
+    return shown;
 }
 
 void MakeRecord(const NexusTree& tree, const std::string& file, LeafNamesAs names,

@@ -35,8 +35,17 @@ void AddTreeOption(CLI::App& command, std::string& choice);
 // cannot be opened, or the place of the first fault, what was expected and what was found.
 NexusReader::NexusTree ReadNexusTree(const std::string& file, const std::string& choice);
 
-// "tree "NAME" of FILE (tree I of N)".
+// "tree "NAME" of FILE (tree I of N)", and what reading the file passed by or found damaged:
+// "tree "STATE_990000" of run.trees (tree 100 of 100 complete; the file ends inside the TREES
+// block begun at 14:1)".
 std::string TreeOfFile(const NexusReader::NexusTree& tree, const std::string& file);
+
+// "tree I of N", with what cut the count short where something did.
+std::string CountOfTrees(const NexusReader::NexusTree& tree);
+
+// A name as a report shows it: cut after about 80 characters with an ellipsis, and each byte
+// that is not part of well-formed UTF-8 written \xHH, so that the line stays short and true.
+std::string ShownName(std::string_view name);
 
 // How the leaf names go into the record: fitted to the plug-in's form, so that it writes and
 // reads them back the same, or as the file has them, for a record that is only looked at.

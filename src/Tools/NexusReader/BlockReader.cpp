@@ -11,6 +11,11 @@ namespace
 
 constexpr std::size_t kShownBlocks = 8;
 
+std::string Place(std::size_t line, std::size_t column)
+{
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
 } // namespace
 
 bool IsKeyword(const Token& token, std::string_view upper)
@@ -22,7 +27,7 @@ bool IsKeyword(const Token& token, std::string_view upper)
 void BlockReader::FailAtEnd(const std::string& expected) const
 {
     throw ReadError(m_tokenizer.GetLine(), m_tokenizer.GetColumn(),
-                    "expected " + expected + ", found the end of the file");
+                    "expected " + expected + ", found the end of the file", true);
 }
 
 bool BlockReader::NextBlock()
@@ -37,13 +42,18 @@ bool BlockReader::NextBlock()
         else if (!IsKeyword(*token, "BEGIN"))
             FailExpected(*token, "\"#NEXUS\" at the start of the file");
     }
+    m_strayRun = false;
     while (!IsKeyword(*token, "BEGIN"))
     {
         if (token->kind == TokenKind::End)
             return false;
-        // Text between blocks (a stray command) is not part of any block: pass it by.
-        if (!token->Is(';'))
-            SkipStatement("a command outside the blocks");
+        // A run of stray tokens is one place; where the first run begins is kept.
+        if (!m_strayRun && m_strayPlaces++ == 0)
+        {
+            m_strayLine = token->line;
+            m_strayColumn = token->column;
+        }
+        m_strayRun = true;
         token = &m_tokenizer.Next();
     }
     // The token is overwritten by the next one: where the block begins is kept first.
@@ -59,6 +69,7 @@ bool BlockReader::NextBlock()
     const Token& semicolon = m_tokenizer.Next();
     if (!semicolon.Is(';'))
         FailExpected(semicolon, "\";\" after the block name " + Quoted(m_name));
+    m_inBlock = true;
     return true;
 }
 
@@ -72,10 +83,14 @@ bool BlockReader::ReadEnd(const Token& command)
 {
     if (!IsKeyword(command, "END") && !IsKeyword(command, "ENDBLOCK"))
         return false;
-    // "END" as the file's last word, its ";" left off, still closes the block.
-    const Token& semicolon = m_tokenizer.Next();
-    if (!semicolon.Is(';') && semicolon.kind != TokenKind::End)
-        FailExpected(semicolon, "\";\" after \"END\"");
+    // "END" as the file's last word, its ";" left off, still closes the block; some programs
+    // name the block again, "END TREES;".
+    const Token* semicolon = &m_tokenizer.Next();
+    if (IsKeyword(*semicolon, m_name))
+        semicolon = &m_tokenizer.Next();
+    if (!semicolon->Is(';') && semicolon->kind != TokenKind::End)
+        FailExpected(*semicolon, "\";\" after \"END\"");
+    m_inBlock = false;
     return true;
 }
 
@@ -95,6 +110,22 @@ const Token* BlockReader::NextCommand(const char* kind)
             return nullptr;
         return &command;
     }
+}
+
+std::string BlockReader::DescribeBlock() const
+{
+    return "the " + Shown(m_name) + " block begun at " + Place(m_line, m_column);
+}
+
+std::string BlockReader::DescribeStrayText() const
+{
+    if (m_strayPlaces == 0)
+        return "";
+    std::string text = "text outside the blocks skipped at " + Place(m_strayLine, m_strayColumn);
+    if (m_strayPlaces > 1)
+        text += " (and " + std::to_string(m_strayPlaces - 1) +
+                (m_strayPlaces == 2 ? " more place)" : " more places)");
+    return text;
 }
 
 std::string BlockReader::DescribeBlocks() const

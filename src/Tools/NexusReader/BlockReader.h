@@ -20,11 +20,23 @@ public:
     explicit BlockReader(NexusTokenizer& tokenizer) : m_tokenizer(tokenizer) {}
 
     // Reads on to the next block's "BEGIN NAME;" and returns true, or false at the end of the
-    // file. The first call takes "#NEXUS" (which files from tree databases may leave off).
+    // file. The first call takes "#NEXUS" (which files from tree databases may leave off). Text
+    // between blocks is passed by a token at a time, so that a stray ")" or a second "#NEXUS" of
+    // files joined end to end never takes the next BEGIN with it.
     bool NextBlock();
 
-    // The current block's name in capitals, and where its BEGIN stands.
+    // The current block's name in capitals.
     const std::string& GetName() const { return m_name; }
+
+    // Whether a block has begun and its END is not yet read.
+    bool IsInBlock() const { return m_inBlock; }
+
+    // "the TREES block begun at 14:1".
+    std::string DescribeBlock() const;
+
+    // "text outside the blocks skipped at 3:1 (and 2 more places)", or empty where there was
+    // none.
+    std::string DescribeStrayText() const;
 
     // The next command of the current block, or nullptr once its END (or ENDBLOCK) is read.
     // `kind` names the block in the error for a file that ends inside it ("the TAXA block");
@@ -44,6 +56,11 @@ private:
 
     NexusTokenizer& m_tokenizer;
     bool m_started = false;
+    bool m_inBlock = false;
+    std::size_t m_strayLine = 0;
+    std::size_t m_strayColumn = 0;
+    std::size_t m_strayPlaces = 0;
+    bool m_strayRun = false;
     std::string m_name;
     std::size_t m_line = 0;
     std::size_t m_column = 0;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "Bedrock/Text.h"
 #include "Plx/BranchLength.h"
 #include "Tools/NexusReader/ReadError.h"
 
@@ -37,6 +38,20 @@ std::size_t TaxonNumber(std::string_view digits, std::size_t limit)
     return number;
 }
 
+// A word that begins a command, where a tree statement whose ";" was left off runs into the next.
+bool IsCommandWord(const Token& token)
+{
+    for (const char* keyword : {"END", "ENDBLOCK", "BEGIN", "TREE", "UTREE", "TRANSLATE"})
+        if (IsKeyword(token, keyword))
+            return true;
+    return false;
+}
+
+[[noreturn]] void FailWithoutSemicolon(const Token& found)
+{
+    FailExpected(found, "\";\" after the tree (the tree statement has no \";\" of its own)");
+}
+
 } // namespace
 
 NexusFileReader::NexusFileReader(std::istream& in, std::size_t bufferSize)
@@ -48,6 +63,35 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
 {
     m_choice = choice;
     m_countAll = countAll;
+    try
+    {
+        ReadBlocks();
+    }
+    catch (const ReadError& error)
+    {
+        NoteDamage(error);
+    }
+    if (!m_done)
+        FailNoTree("");
+    m_tree.count = m_done && !m_countAll ? 0 : m_completeTrees;
+    if (m_skippedCount != 0)
+    {
+        std::string blocks = "blocks skipped: ";
+        for (std::size_t i = 0; i < m_skippedBlocks.size(); ++i)
+            blocks += (i == 0 ? "" : ", ") + m_skippedBlocks[i];
+        if (m_skippedCount > m_skippedBlocks.size())
+            blocks += ", ...";
+        m_tree.notes.push_back(blocks);
+    }
+    if (const std::string stray = m_blocks.DescribeStrayText(); !stray.empty())
+        m_tree.notes.push_back(stray);
+    if (!m_commaless.empty())
+        m_tree.notes.push_back(m_commaless);
+    return std::move(m_tree);
+}
+
+void NexusFileReader::ReadBlocks()
+{
     while (m_blocks.NextBlock())
     {
         const std::string& name = m_blocks.GetName();
@@ -56,43 +100,91 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
         else if (name == "TAXA" && !m_done)
             ReadTaxaBlock();
         else
+        {
+            NoteSkippedBlock(name);
             while (m_blocks.NextCommand())
                 m_blocks.SkipStatement("a command of the block");
+        }
         if (m_done && !m_countAll)
-            return std::move(m_tree);
+            return;
     }
-    if (!m_done)
-        FailNoTree();
-    m_tree.count = m_treeCount;
-    return std::move(m_tree);
 }
 
-void NexusFileReader::FailNoTree() const
+// A file that ends inside a TREES block is a log still being written, or cut off: the trees
+// complete before the cut count, and one cut in the middle is no tree. Any other fault after the
+// chosen tree costs the count, not the tree.
+void NexusFileReader::NoteDamage(const ReadError& error)
 {
-    if (m_treeCount == 0)
+    const bool cut = error.IsAtEnd() && m_blocks.IsInBlock() && m_blocks.GetName() == "TREES";
+    const std::string where = "the file ends inside " + m_blocks.DescribeBlock();
+    // The chosen tree cut in the middle, or a file cut before any tree, is reported where it
+    // ends.
+    if (!m_done)
+    {
+        if (cut && !m_building && m_completeTrees != 0)
+            FailNoTree(where);
+        throw error;
+    }
+    m_tree.cut = cut;
+    m_tree.damage = cut ? where : error.what();
+}
+
+void NexusFileReader::NoteSkippedBlock(const std::string& name)
+{
+    if (m_skippedBlocks.size() < 8)
+        m_skippedBlocks.push_back(Shown(name));
+    ++m_skippedCount;
+}
+
+void NexusFileReader::FailNoTree(const std::string& cut) const
+{
+    if (m_completeTrees == 0 && cut.empty())
         throw ReadError(0, 0, "no TREES block with a tree (" + m_blocks.DescribeBlocks() + ")");
-    const std::string trees =
-        std::to_string(m_treeCount) + (m_treeCount == 1 ? " tree" : " trees") + " in the file";
+    const std::string trees = std::to_string(m_completeTrees) +
+                              (m_completeTrees == 1 ? " tree" : " trees") +
+                              (cut.empty() ? " in the file" : " complete; " + cut);
     if (!m_choice.name.empty())
         throw ReadError(0, 0, "no tree named " + Quoted(m_choice.name) + " (" + trees + ")");
-    throw ReadError(0, 0, "no tree " + std::to_string(m_choice.index) + " (" + trees + ")");
+    const std::string number =
+        m_choice.number.empty() ? std::to_string(m_choice.index) : Shown(m_choice.number);
+    throw ReadError(0, 0, "no tree " + number + " (" + trees + ")");
+}
+
+const TaxonLabels* NexusFileReader::TaxaInForce() const
+{
+    if (m_link != kNoLink)
+        return &m_taxaBlocks[m_link].labels;
+    return m_taxaBlocks.empty() ? nullptr : &m_taxaBlocks.back().labels;
 }
 
 void NexusFileReader::ReadTaxaBlock()
 {
+    m_taxaBlocks.emplace_back();
     while (const Token* command = m_blocks.NextCommand("TAXA"))
     {
         if (IsKeyword(*command, "TAXLABELS"))
+        {
             ReadTaxLabels();
-        else
+        }
+        else if (IsKeyword(*command, "TITLE"))
+        {
+            const Token& title = m_tokenizer.Next();
+            if (title.kind != TokenKind::Word)
+                FailExpected(title, "a title after \"TITLE\"");
+            m_taxaBlocks.back().title = Bedrock::ToUpper(std::string(title.text));
             m_blocks.SkipStatement("a command of the TAXA block");
+        }
+        else
+        {
+            m_blocks.SkipStatement("a command of the TAXA block");
+        }
     }
 }
 
 void NexusFileReader::ReadTaxLabels()
 {
-    m_taxaText.clear();
-    m_taxa.clear();
+    TaxonLabels& labels = m_taxaBlocks.back().labels;
+    labels.Clear();
     for (;;)
     {
         const Token& label = m_tokenizer.Next();
@@ -100,14 +192,41 @@ void NexusFileReader::ReadTaxLabels()
             return;
         if (label.kind != TokenKind::Word)
             FailExpected(label, "a taxon label or \";\" in TAXLABELS");
-        m_taxa.push_back({m_taxaText.size(), label.text.size()});
-        m_taxaText += label.text;
+        labels.Add(label.text);
     }
+}
+
+// LINK TAXA = NAME; picks the TAXA block titled NAME for the trees of this block.
+void NexusFileReader::ReadLinkTaxa()
+{
+    const Token& kind = m_tokenizer.Next();
+    if (!IsKeyword(kind, "TAXA"))
+    {
+        if (!kind.Is(';'))
+            m_blocks.SkipStatement("the LINK command");
+        return;
+    }
+    const Token& equals = m_tokenizer.Next();
+    if (!equals.Is('='))
+        FailExpected(equals, "\"=\" after \"LINK TAXA\"");
+    const Token& title = m_tokenizer.Next();
+    if (title.kind != TokenKind::Word)
+        FailExpected(title, "the title of a TAXA block after \"LINK TAXA =\"");
+    const std::string upper = Bedrock::ToUpper(std::string(title.text));
+    std::size_t found = kNoLink;
+    for (std::size_t i = 0; i < m_taxaBlocks.size(); ++i)
+        if (m_taxaBlocks[i].title == upper)
+            found = i;
+    if (found == kNoLink)
+        FailExpected(title, "the title of a TAXA block read before");
+    m_link = found;
+    m_blocks.SkipStatement("the LINK command");
 }
 
 void NexusFileReader::ReadTreesBlock()
 {
     m_hasTranslate = false;
+    m_link = kNoLink;
     while (const Token* command = m_blocks.NextCommand("TREES"))
     {
         if (IsKeyword(*command, "TREE") || IsKeyword(*command, "UTREE"))
@@ -119,6 +238,10 @@ void NexusFileReader::ReadTreesBlock()
         else if (IsKeyword(*command, "TRANSLATE") && !m_done)
         {
             ReadTranslate();
+        }
+        else if (IsKeyword(*command, "LINK") && !m_done)
+        {
+            ReadLinkTaxa();
         }
         else
         {
@@ -132,25 +255,57 @@ void NexusFileReader::ReadTranslate()
     m_hasTranslate = true;
     m_translate.Clear();
     std::string label;
+    const Token* labelToken = &m_tokenizer.Next();
     for (;;)
     {
-        const Token& labelToken = m_tokenizer.Next();
         // A "," before the ";" is tolerated: some programs write one after the last entry.
-        if (labelToken.Is(';'))
+        if (labelToken->Is(';'))
             return;
-        if (labelToken.kind != TokenKind::Word)
-            FailExpected(labelToken, "a TRANSLATE label or \";\"");
-        label.assign(labelToken.text);
+        if (labelToken->kind != TokenKind::Word)
+            FailExpected(*labelToken, "a TRANSLATE label or \";\"");
+        label.assign(labelToken->text);
         const Token& name = m_tokenizer.Next();
         if (name.kind != TokenKind::Word)
             FailExpected(name, "a taxon name after the TRANSLATE label " + Quoted(label));
+        const std::size_t nameLine = name.line;
         m_translate.Add(label, name.text);
         const Token& separator = m_tokenizer.Next();
         if (separator.Is(';'))
             return;
+        // Some programs write one pair a line without commas: a word on a later line is the
+        // next label.
+        if (separator.kind == TokenKind::Word && separator.line > nameLine)
+        {
+            if (m_commaless.empty())
+                m_commaless = "TRANSLATE pairs without \",\" read one a line, from " +
+                              std::to_string(separator.line) + ":" +
+                              std::to_string(separator.column);
+            labelToken = &separator;
+            continue;
+        }
         if (!separator.Is(','))
             FailExpected(separator, "\",\" or \";\" after the TRANSLATE entry " + Quoted(label));
+        labelToken = &m_tokenizer.Next();
     }
+}
+
+// A tree that is not the chosen one, up to its ";". A statement whose ";" was left off runs on
+// into the next line's "end;", which would close nothing then.
+void NexusFileReader::SkipTree()
+{
+    m_blocks.SkipStatement("the tree");
+    const std::string head = m_tokenizer.GetLineBeforeSemicolon();
+    std::string_view line = head;
+    const std::size_t begin = line.find_first_not_of(" \t\v\f");
+    line = begin == std::string_view::npos ? std::string_view() : line.substr(begin);
+    line = line.substr(0, line.find_last_not_of(" \t\v\f") + 1);
+    const std::string upper =
+        Bedrock::ToUpper(std::string(line.substr(0, line.find_first_of(" \t\v\f"))));
+    if (upper == "END" || upper == "ENDBLOCK")
+        throw ReadError(m_tokenizer.GetLine(), begin + 1,
+                        "expected \";\" to end tree " + std::to_string(m_treeCount) + " before \"" +
+                            Shown(line) + "\" (the tree statement has no \";\" of its own)");
+    ++m_completeTrees;
 }
 
 void NexusFileReader::ReadTreeStatement(const Token& command)
@@ -163,8 +318,9 @@ void NexusFileReader::ReadTreeStatement(const Token& command)
     if (name->kind != TokenKind::Word)
         FailExpected(*name, "a tree name after " + Quoted(keyword));
     ++m_treeCount;
-    const bool chosen = !m_done && (m_choice.name.empty() ? m_treeCount == m_choice.index
-                                                          : name->text == m_choice.name);
+    const bool chosen =
+        !m_done && (m_choice.name.empty() ? m_choice.number.empty() && m_treeCount == m_choice.index
+                                          : name->text == m_choice.name);
     std::string treeName;
     if (chosen)
         treeName = name->text;
@@ -173,18 +329,40 @@ void NexusFileReader::ReadTreeStatement(const Token& command)
         FailExpected(equals, "\"=\" after the tree name");
     if (!chosen)
     {
-        m_blocks.SkipStatement("the tree");
+        SkipTree();
         return;
     }
+    const TaxonLabels* taxa = TaxaInForce();
     if (m_hasTranslate)
+    {
+        MatchTranslateToTaxa();
         m_translate.Index();
-    m_builder.Begin(m_hasTranslate ? &m_translate : nullptr, m_taxaText,
+    }
+    m_builder.Begin(m_hasTranslate ? &m_translate : nullptr, taxa ? taxa->GetText() : "",
                     m_hasTranslate ? 2 * m_translate.GetSize() + 1 : 0);
+    m_building = true;
     ReadNewick();
+    m_building = false;
     m_tree = m_builder.Finish();
     m_tree.name = std::move(treeName);
     m_tree.index = m_treeCount;
+    ++m_completeTrees;
     m_done = true;
+}
+
+// A TRANSLATE name that is a taxon label in another letter case takes the label's spelling.
+void NexusFileReader::MatchTranslateToTaxa()
+{
+    const TaxonLabels* taxa = TaxaInForce();
+    if (!taxa || taxa->IsEmpty())
+        return;
+    for (std::uint32_t i = 0; i < m_translate.GetSize(); ++i)
+    {
+        const std::string_view name = m_translate.GetNameText(i);
+        const std::size_t taxon = taxa->Find(name, i);
+        if (taxon != TaxonLabels::kNone && taxa->GetLabel(taxon) != name)
+            m_translate.Rename(i, taxa->GetLabel(taxon));
+    }
 }
 
 void NexusFileReader::SetLeafLabel(const Token& token)
@@ -198,24 +376,37 @@ void NexusFileReader::SetLeafLabel(const Token& token)
             return;
         }
     }
-    if (!token.quoted && !m_taxa.empty() && IsDigits(token.text))
+    const TaxonLabels* taxa = TaxaInForce();
+    if (!taxa || taxa->IsEmpty())
     {
-        const std::size_t number = TaxonNumber(token.text, m_taxa.size());
-        if (number == 0)
-            FailExpected(token, "a taxon number from 1 to " + std::to_string(m_taxa.size()) +
-                                    (m_hasTranslate ? " or a TRANSLATE label" : ""));
-        m_builder.SetLabelFromTaxa(m_taxa[number - 1].offset, m_taxa[number - 1].size);
+        m_builder.SetLabel(token.text);
         return;
     }
-    m_builder.SetLabel(token.text);
+    if (!token.quoted && IsDigits(token.text))
+    {
+        const std::size_t number = TaxonNumber(token.text, taxa->GetSize());
+        if (number == 0)
+            FailExpected(token, "a taxon number from 1 to " + std::to_string(taxa->GetSize()) +
+                                    (m_hasTranslate ? " or a TRANSLATE label" : ""));
+        m_builder.SetLabelFromTaxa(taxa->GetOffset(number - 1), taxa->GetLength(number - 1));
+        return;
+    }
+    const std::size_t taxon = taxa->Find(token.text);
+    if (taxon == TaxonLabels::kNone)
+        m_builder.SetLabel(token.text);
+    else
+        m_builder.SetLabelFromTaxa(taxa->GetOffset(taxon), taxa->GetLength(taxon));
 }
 
 // ":" and a branch length if `token` is ":"; returns the token after them.
 const Token& NexusFileReader::ReadLength(const Token& token)
 {
-    if (!token.Is(':'))
-        return token;
-    const Token& length = m_tokenizer.Next();
+    return token.Is(':') ? ReadLengthValue(m_tokenizer.Next()) : token;
+}
+
+// The branch length after a ":"; returns the token after it.
+const Token& NexusFileReader::ReadLengthValue(const Token& length)
+{
     if (length.kind != TokenKind::Word || length.quoted || !Plx::IsBranchLength(length.text))
         FailExpected(length, "a branch length after \":\"");
     m_builder.SetLength(length.text);
@@ -232,13 +423,26 @@ const Token& NexusFileReader::ReadLeaf(const Token& token)
     return ReadLength(m_tokenizer.Next());
 }
 
-// An inner node's label and length after its ")"; returns the token after them.
+// An inner node's label and length after its ")"; returns the token after them. A support value
+// written after an empty length, "::96", is the label of a node that has none.
 const Token& NexusFileReader::ReadInnerLabel(const Token& token)
 {
-    if (token.kind != TokenKind::Word)
-        return ReadLength(token);
-    m_builder.SetLabel(token.text);
-    return ReadLength(m_tokenizer.Next());
+    const Token* next = &token;
+    if (next->kind == TokenKind::Word)
+    {
+        m_builder.SetLabel(next->text);
+        return ReadLength(m_tokenizer.Next());
+    }
+    if (!next->Is(':'))
+        return *next;
+    next = &m_tokenizer.Next();
+    if (!next->Is(':'))
+        return ReadLengthValue(*next);
+    const Token& support = m_tokenizer.Next();
+    if (support.kind != TokenKind::Word)
+        FailExpected(support, "a support value after \"::\"");
+    m_builder.SetLabel(support.text);
+    return m_tokenizer.Next();
 }
 
 void NexusFileReader::ReadNewick()
@@ -259,13 +463,20 @@ void NexusFileReader::ReadNewick()
         // After a node: close as many inner nodes as ")" say, each with its label and length.
         while (token->Is(')') && m_builder.IsOpen())
         {
+            const std::size_t line = token->line;
             m_builder.Close();
-            token = &ReadInnerLabel(m_tokenizer.Next());
+            token = &m_tokenizer.Next();
+            // "END" on the line after the root's ")" is the block's end, not the root's label.
+            if (!m_builder.IsOpen() && token->line > line && IsCommandWord(*token))
+                FailWithoutSemicolon(*token);
+            token = &ReadInnerLabel(*token);
         }
         if (!m_builder.IsOpen())
         {
             if (token->Is(';'))
                 return;
+            if (IsCommandWord(*token))
+                FailWithoutSemicolon(*token);
             FailExpected(*token, "\";\" after the tree");
         }
         if (!token->Is(','))

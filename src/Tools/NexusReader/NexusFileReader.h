@@ -4,12 +4,15 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Tools/NexusReader/BlockReader.h"
 #include "Tools/NexusReader/NewickBuilder.h"
 #include "Tools/NexusReader/NexusTokenizer.h"
 #include "Tools/NexusReader/NexusTree.h"
+#include "Tools/NexusReader/ReadError.h"
+#include "Tools/NexusReader/TaxonLabels.h"
 #include "Tools/NexusReader/TranslateTable.h"
 
 namespace NexusReader
@@ -19,15 +22,25 @@ namespace NexusReader
 // not empty.
 struct TreeChoice
 {
+    TreeChoice() = default;
+
+    TreeChoice(std::size_t index, std::string name) : index(index), name(std::move(name)) {}
+
     std::size_t index = 1;
     std::string name;
+    // The number as it was asked for, where it is beyond what `index` holds; the message of a
+    // file without that tree shows it.
+    std::string number;
 };
 
-// Reads TAXA blocks (TAXLABELS) and TREES blocks (TRANSLATE, TREE, UTREE); every other block and
-// command is skipped statement by statement. Keywords are matched in any letter case. Only the
-// chosen tree is built: the others are skipped up to their ";". Holds `in` by reference; `in`
-// must outlive the reader, which reads it once. Throws ReadError for text that breaks the
-// grammar, and for a file without the chosen tree.
+// Reads TAXA blocks (TITLE, TAXLABELS) and TREES blocks (LINK TAXA, TRANSLATE, TREE, UTREE);
+// every other block and command is skipped statement by statement, and named in the tree's
+// notes. Keywords are matched in any letter case; taxon labels too, where a tree or a TRANSLATE
+// table names a taxon of the TAXA block in force (the last one, or the one that LINK TAXA
+// names), whose spelling the leaf then takes. Only the chosen tree is built: the others are
+// skipped up to their ";". Holds `in` by reference; `in` must outlive the reader, which reads it
+// once. Throws ReadError for text that breaks the grammar before the chosen tree is read, and
+// for a file without the chosen tree; a fault after it is the tree's `damage`.
 class NexusFileReader final
 {
 public:
@@ -40,13 +53,19 @@ public:
     NexusTree Read(const TreeChoice& choice, bool countAll = true);
 
 private:
-    struct TextRange
+    struct TaxaBlock
     {
-        std::size_t offset;
-        std::size_t size;
+        std::string title;
+        TaxonLabels labels;
     };
 
+    void ReadBlocks();
+    void NoteDamage(const ReadError& error);
+    void NoteSkippedBlock(const std::string& name);
     void ReadTaxaBlock();
+    void ReadLinkTaxa();
+    void SkipTree();
+    void MatchTranslateToTaxa();
     void ReadTreesBlock();
     void ReadTaxLabels();
     void ReadTranslate();
@@ -55,22 +74,32 @@ private:
     const Token& ReadLeaf(const Token& token);
     const Token& ReadInnerLabel(const Token& token);
     const Token& ReadLength(const Token& token);
+    const Token& ReadLengthValue(const Token& length);
     void SetLeafLabel(const Token& token);
-    [[noreturn]] void FailNoTree() const;
+    [[noreturn]] void FailNoTree(const std::string& cut) const;
+    const TaxonLabels* TaxaInForce() const;
 
     NexusTokenizer m_tokenizer;
     BlockReader m_blocks;
     TreeChoice m_choice;
     bool m_countAll = true;
     bool m_done = false;
+    bool m_building = false;
+    // Trees begun, and trees whose statement was read to its ";".
     std::size_t m_treeCount = 0;
+    std::size_t m_completeTrees = 0;
 
-    // The last TAXA block's labels, for trees that name their leaves by number.
-    std::string m_taxaText;
-    std::vector<TextRange> m_taxa;
+    // Every TAXA block, for trees that name their leaves by number or label; the current TREES
+    // block's link to one of them (kNoLink: the last one read).
+    static constexpr std::size_t kNoLink = static_cast<std::size_t>(-1);
+    std::vector<TaxaBlock> m_taxaBlocks;
+    std::size_t m_link = kNoLink;
     // The current TREES block's TRANSLATE table, indexed only for the tree that is built.
     bool m_hasTranslate = false;
     TranslateTable m_translate;
+    std::string m_commaless;
+    std::vector<std::string> m_skippedBlocks;
+    std::size_t m_skippedCount = 0;
 
     NewickBuilder m_builder;
     NexusTree m_tree;

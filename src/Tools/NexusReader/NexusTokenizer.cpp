@@ -78,6 +78,17 @@ bool NexusTokenizer::Fill()
     if (m_atEnd)
         return false;
     const bool first = m_bufferOffset == 0 && m_end == m_buffer.data();
+    // The current line's first bytes are kept as the buffer that holds them is read over.
+    if (m_lineOffset >= m_bufferOffset)
+    {
+        const char* begin = m_buffer.data() + (m_lineOffset - m_bufferOffset);
+        m_lineHead.assign(begin, std::min<std::size_t>(kLineHead, m_end - begin));
+    }
+    else if (m_lineHead.size() < kLineHead)
+    {
+        m_lineHead.append(m_buffer.data(), std::min<std::size_t>(kLineHead - m_lineHead.size(),
+                                                                 m_end - m_buffer.data()));
+    }
     m_bufferOffset = OffsetOf(m_end);
     m_in.read(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
     const auto count = static_cast<std::size_t>(m_in.gcount());
@@ -151,7 +162,8 @@ void NexusTokenizer::SkipComment()
     {
         if (m_pos == m_end && !Fill())
             throw ReadError(line, column,
-                            "expected \"]\" to close this comment, found the end of the file");
+                            "expected \"]\" to close this comment, found the end of the file",
+                            true);
         const char c = *m_pos;
         if (c == '[')
         {
@@ -208,7 +220,8 @@ void NexusTokenizer::ReadQuoted()
     {
         if (m_pos == m_end && !Fill())
             throw ReadError(line, column,
-                            "expected \"'\" to close this quoted word, found the end of the file");
+                            "expected \"'\" to close this quoted word, found the end of the file",
+                            true);
         const char c = *m_pos;
         if (c == '\'')
         {
@@ -288,6 +301,22 @@ const Token& NexusTokenizer::Next()
         ReadWord();
     }
     return m_token;
+}
+
+std::string NexusTokenizer::GetLineBeforeSemicolon() const
+{
+    if (m_pos == m_buffer.data() || m_pos[-1] != ';')
+        return {};
+    const char* semicolon = m_pos - 1;
+    if (m_lineOffset >= m_bufferOffset)
+    {
+        const char* begin = m_buffer.data() + (m_lineOffset - m_bufferOffset);
+        return std::string(begin, std::min<std::size_t>(kLineHead, semicolon - begin));
+    }
+    std::string head = m_lineHead;
+    head.append(m_buffer.data(),
+                std::min<std::size_t>(kLineHead - head.size(), semicolon - m_buffer.data()));
+    return head;
 }
 
 bool NexusTokenizer::SkipStatement()

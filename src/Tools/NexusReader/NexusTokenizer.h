@@ -54,6 +54,12 @@ public:
     // without making tokens, and returns false when the input ends first.
     bool SkipStatement();
 
+    // After SkipStatement: the first kLineHead bytes (at most) of the line that holds the ";",
+    // up to that ";". A statement whose ";" was left off ends on the next command's line
+    // ("end;"), which this shows.
+    static constexpr std::size_t kLineHead = 16;
+    std::string GetLineBeforeSemicolon() const;
+
     // Where the next token would start if it started here, for errors at the end of the input.
     std::size_t GetLine() const { return m_line; }
 
@@ -87,6 +93,8 @@ private:
     const char* m_quote = nullptr;
     std::string m_text;
     Token m_token;
+    // The first kLineHead bytes of the current line where it began in an earlier buffer.
+    std::string m_lineHead;
 };
 
 } // namespace NexusReader

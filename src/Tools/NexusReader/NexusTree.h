@@ -40,6 +40,15 @@ struct NexusTree
     std::size_t leafCount = 0;
     std::vector<NexusNode> nodes;
     std::string text;
+    // What reading on after the tree, to count the others, found wrong, empty where nothing was:
+    // "the file ends inside the TREES block begun at 14:1" (`cut`: a log still being written or
+    // cut off) or "12:7: expected ..., found ...". The tree stands; count is then the trees that
+    // were complete before the fault.
+    std::string damage;
+    bool cut = false;
+    // What was passed by or read otherwise than the grammar says, one short clause each, for the
+    // report: "blocks skipped: CHARACTERS, MRBAYES", ...
+    std::vector<std::string> notes;
 
     std::string_view GetLabel(const NexusNode& node) const
     {

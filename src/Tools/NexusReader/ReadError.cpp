@@ -26,9 +26,9 @@ std::string DescribeFound(const Token& token)
 
 } // namespace
 
-ReadError::ReadError(std::size_t line, std::size_t column, const std::string& message)
+ReadError::ReadError(std::size_t line, std::size_t column, const std::string& message, bool atEnd)
     : std::runtime_error(Positioned(line, column, message)), m_line(line), m_column(column),
-      m_message(message)
+      m_message(message), m_atEnd(atEnd)
 {
 }
 
@@ -52,7 +52,8 @@ std::string Quoted(std::string_view text)
 void FailExpected(const Token& found, const std::string& expected)
 {
     throw ReadError(found.line, found.column,
-                    "expected " + expected + ", found " + DescribeFound(found));
+                    "expected " + expected + ", found " + DescribeFound(found),
+                    found.kind == TokenKind::End);
 }
 
 } // namespace NexusReader

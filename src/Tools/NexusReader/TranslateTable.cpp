@@ -45,6 +45,14 @@ void TranslateTable::Add(std::string_view label, std::string_view name)
     m_entries.push_back(entry);
 }
 
+void TranslateTable::Rename(std::uint32_t entry, std::string_view name)
+{
+    m_index = IndexKind::kNone;
+    m_hashed.clear();
+    m_entries[entry].name = {m_text.size(), name.size()};
+    m_text += name;
+}
+
 void TranslateTable::Index()
 {
     const std::size_t size = m_entries.size();

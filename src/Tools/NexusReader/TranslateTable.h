@@ -42,6 +42,15 @@ public:
 
     Range GetName(std::uint32_t entry) const { return m_entries[entry].name; }
 
+    std::string_view GetNameText(std::uint32_t entry) const
+    {
+        return std::string_view(m_text).substr(m_entries[entry].name.offset,
+                                               m_entries[entry].name.size);
+    }
+
+    // Gives `entry` another name; drops the index, as Add does.
+    void Rename(std::uint32_t entry, std::string_view name);
+
     // Asks the processor for an entry that is read soon, so that a walk over entries in no order
     // overlaps its cache misses.
     void Prefetch(std::uint32_t entry) const { __builtin_prefetch(&m_entries[entry]); }

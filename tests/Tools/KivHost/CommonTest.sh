@@ -142,7 +142,7 @@ test_unreadable() {
 '
     printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 A;\n\tTREE t = (1);\n' >trees/open.nex
     run dump trees/open.nex
-    expect "open block" 1 '' 'Failed to import trees/open.nex: The TREES block is not closed by an END line.
+    expect "open block" 1 '' 'Failed to import trees/open.nex: The TREES block is not closed by an END line. (kivhost normalize trees/open.nex OUT reads it)
 '
 
     # A file name with a line break and an escape in it still gives one line, the controls

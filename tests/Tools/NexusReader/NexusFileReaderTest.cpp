@@ -221,8 +221,6 @@ const ErrorCase kErrorCases[] = {
     {"taxon number past the TAXA block",
      "#NEXUS\nBEGIN TAXA; TAXLABELS P Q; END;\nBEGIN TREES; TREE t = (1,3); END;", 3, 26,
      "expected a taxon number from 1 to 2, found \"3\""},
-    {"TREES block without END", "#NEXUS\nBEGIN TREES;\nTREE t = (a);\n", 4, 1,
-     "expected \"END;\" to close the TREES block begun at 2:1, found the end of the file"},
     {"other block without END", "#NEXUS\n  begin data; matrix a 0;\n", 3, 1,
      "expected \"END;\" to close the block \"DATA\" begun at 2:3, found the end of the file"},
     {"unclosed comment", "#NEXUS\nBEGIN TREES; [a [b] c\n TREE t = (a); END;", 2, 14,

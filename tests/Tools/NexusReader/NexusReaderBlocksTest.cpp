@@ -402,10 +402,6 @@ const ErrorCase kErrorCases[] = {
      "#NEXUS\nBEGIN TREES",
      {},
      "2:12: expected \";\" after the block name \"TREES\", found the end of the file"},
-    {"a command outside the blocks",
-     "#NEXUS\nBEGIN TREES; TREE t = (a); END;\nSET x",
-     {},
-     "3:6: expected \";\" to end a command outside the blocks, found the end of the file"},
     {"a command of a skipped block",
      "#NEXUS\nBEGIN DATA; MATRIX a 0",
      {},
@@ -446,10 +442,6 @@ const ErrorCase kErrorCases[] = {
      "#NEXUS\nBEGIN TREES; TREE t =",
      {},
      "2:22: expected a tree in Newick form after \"=\", found the end of the file"},
-    {"a tree not chosen",
-     "#NEXUS\nBEGIN TREES; TREE t = (a); TREE u = (b",
-     {},
-     "2:39: expected \";\" to end the tree, found the end of the file"},
     {"a tree after its last \")\"",
      "#NEXUS\nBEGIN TREES; TREE t = (a,b)",
      {},
@@ -470,10 +462,6 @@ const ErrorCase kErrorCases[] = {
      "#NEXUS\nBEGIN TREES; TREE t = ((",
      {},
      "2:25: expected \",\" or \")\" in the tree, found the end of the file"},
-    {"END",
-     "#NEXUS\nBEGIN TREES; TREE t = (a);\n",
-     {},
-     "3:1: expected \"END;\" to close the TREES block begun at 2:1, found the end of the file"},
 };
 
 TEST(NexusFileReader, ReportsCountsAndTheEndOfTheInput)
