@@ -16,6 +16,7 @@
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/ReaderRecord.h"
 #include "Tools/KivHost/ReplacementFile.h"
+#include "Tools/KivHost/SameFile.h"
 #include "Tools/KivHost/TerminalText.h"
 #include "Tools/TreeDrawing/DrawingError.h"
 #include "Tools/TreeDrawing/ImageFile.h"
@@ -86,6 +87,7 @@ public:
 
     int Run(PluginDriver& plugin) override
     {
+        RefuseToOverwrite(m_file, m_out, "draw");
         const bool page = PageWriter::IsPage(m_out);
         const std::optional<TreeDrawing::ImageFormat> format =
             TreeDrawing::ImageFile::FormatOf(m_out);

@@ -32,8 +32,9 @@ std::size_t TaxonLabels::Find(std::string_view name, std::size_t hint) const
         m_upperText = Bedrock::ToUpper(m_text);
         m_index.reserve(m_labels.size());
         for (std::size_t i = 0; i < m_labels.size(); ++i)
-            m_index.emplace(std::string_view(m_upperText).substr(m_labels[i].offset, m_labels[i].size),
-                            static_cast<std::uint32_t>(i));
+            m_index.emplace(
+                std::string_view(m_upperText).substr(m_labels[i].offset, m_labels[i].size),
+                static_cast<std::uint32_t>(i));
     }
     const auto found = m_index.find(Bedrock::ToUpper(std::string(name)));
     return found == m_index.end() ? kNone : found->second;

@@ -170,6 +170,107 @@ test_normalize_errors() {
 '
 }
 
+# Logs cut short and files damaged after the chosen tree keep their trees; --strict fails.
+test_normalize_damaged() {
+    local log='#NEXUS
+begin trees;
+   translate 1 Aa, 2 Bb, 3 Cc;
+   tree STATE_0 = [&U] (1:0.1,(2:0.2,3:0.3):0.4);
+   tree STATE_1000 = [&U] (2:0.1,(1:0.2,3:0.3):0.4);
+'
+    printf '%s' "$log" >trees/between.trees
+    printf '%s   tree STATE_2000 = [&U] (3:0.1,(1:' "$log" >trees/inside.trees
+    printf '%s   tree STATE_2000 (1,2,3);\nend;\n' "$log" >trees/broken.trees
+    local cut='the file ends inside the TREES block begun at 2:1'
+    run normalize --tree 2 trees/between.trees out.nex
+    expect "cut between trees" 0 '' "kivhost: kept tree \"STATE_1000\" of trees/between.trees (tree 2 of 2 complete; $cut)
+"
+    run dump out.nex
+    expect "cut between trees, dumped" 0 '(1:0.1,(2:0.2,3:0.3):0.4);
+1	Bb
+2	Aa
+3	Cc
+' ''
+    run normalize trees/inside.trees out.nex
+    expect "cut inside a tree" 0 '' "kivhost: kept tree \"STATE_0\" of trees/inside.trees (tree 1 of 2 complete; $cut)
+"
+    run normalize --tree 3 trees/inside.trees out.nex
+    expect "the tree that is cut" 1 '' 'kivhost: trees/inside.trees:6:37: expected a branch length after ":", found the end of the file
+'
+    run normalize --tree 4 trees/between.trees out.nex
+    expect "a tree beyond the cut" 1 '' "kivhost: trees/between.trees: no tree 4 (2 trees complete; $cut)
+"
+    run normalize trees/broken.trees out.nex
+    expect "damage after the tree" 0 '' 'kivhost: kept tree "STATE_0" of trees/broken.trees (tree 1 of 2 counted before the fault at 6:20: expected "=" after the tree name, found "(")
+'
+    printf 'the user'"'"'s file\n' >kept.nex
+    cp kept.nex kept-copy
+    for file in between broken; do
+        run normalize --strict trees/$file.trees kept.nex
+        expect_error "--strict, $file" 1 "kivhost: trees/$file.trees: tree 1 of 2 "
+        cmp -s kept-copy kept.nex || fail "--strict, $file: OUT changed"
+    done
+
+    # Two files joined with cat give all their trees, each with its own table.
+    printf '#NEXUS\nbegin taxa; taxlabels X Y Z; end;\nbegin trees; tree last = (3,(1,2)); end;\n' >trees/other.nex
+    cat trees/between.trees >trees/joined.nex
+    printf 'end;\n' >>trees/joined.nex
+    cat trees/other.nex >>trees/joined.nex
+    run normalize --tree 3 trees/joined.nex out.nex
+    expect "joined files" 0 '' 'kivhost: kept tree "last" of trees/joined.nex (tree 3 of 3); text outside the blocks skipped at 7:1
+'
+    run dump out.nex
+    expect "joined files, dumped" 0 '(1,(2,3));
+1	Z
+2	X
+3	Y
+' ''
+}
+
+# OUT that is IN, by any name, is refused by normalize and draw; convert writes the same tree.
+test_normalize_same_file() {
+    make_real_world
+    cp trees/mcmc.nex in.nex
+    cp in.nex in-copy
+    ln -s in.nex link.nex
+    ln in.nex hard.nex
+    for out in in.nex ./in.nex link.nex hard.nex; do
+        run normalize in.nex "$out"
+        expect "normalize over IN as $out" 1 '' "kivhost: $out is in.nex itself; normalize writes nothing over the file that it reads
+"
+    done
+    cp in.nex in.svg
+    run draw in.svg -o in.svg
+    expect "draw over IN" 1 '' 'kivhost: in.svg is in.svg itself; draw writes nothing over the file that it reads
+'
+    cmp -s in-copy in.nex || fail "same file: IN changed"
+    cp trees/primates.nex primates.nex
+    run convert primates.nex primates.nex
+    [ "$status" = 0 ] || fail "convert over IN: $(cat run.err)"
+}
+
+# Reports stay one short line: long names cut, bytes that are not UTF-8 spelled out, numbers as
+# asked for.
+test_normalize_reports() {
+    make_real_world
+    local long
+    long=$(printf 'n%.0s' {1..100})
+    printf '#NEXUS\nbegin trees; tree %s = (a,b); tree b\xff = (a,b); end;\n' "$long" >trees/names.nex
+    run normalize trees/names.nex out.nex
+    expect "a long tree name" 0 '' "kivhost: kept tree \"$(printf 'n%.0s' {1..80})…\" of trees/names.nex (tree 1 of 2)
+"
+    run normalize --tree 2 trees/names.nex out.nex
+    expect "a name that is not UTF-8" 0 '' 'kivhost: kept tree "b\xff" of trees/names.nex (tree 2 of 2)
+'
+    run normalize --tree 99999999999999999999 trees/mcmc.nex out.nex
+    expect "a number beyond any count" 1 '' 'kivhost: trees/mcmc.nex: no tree 99999999999999999999 (2 trees in the file)
+'
+    printf '#NEXUS\nbegin trees; tree t = (a,b)\nend;\n' >trees/nosemi.nex
+    run normalize trees/nosemi.nex out.nex
+    expect "a tree without its semicolon" 1 '' 'kivhost: trees/nosemi.nex:3:1: expected ";" after the tree (the tree statement has no ";" of its own), found "end"
+'
+}
+
 # Every file of the corpus normalizes, and what it writes opens with show.
 test_normalize_corpus() {
     local corpus=${KIV_CORPUS_DIR:-}/nexus

@@ -367,10 +367,10 @@ const ErrorCase kErrorCases[] = {
      "4:28: expected a taxon number from 1 to 2 or a TRANSLATE label, found \"3\""},
 
     // Statements that break the grammar.
-    {"a word after END",
-     Trees("TREE t = (a);\nEND x;"),
+    {"a word after END that is not the block's name",
+     "#NEXUS\nBEGIN TAXA; TAXLABELS a;\nEND x;\n" + Trees("TREE t = (a);"),
      {},
-     "4:5: expected \";\" after \"END\", found \"x\""},
+     "3:5: expected \";\" after \"END\", found \"x\""},
     {"a star without a tree name",
      Trees("TREE * = (a);"),
      {},
