@@ -185,36 +185,50 @@ test_unreadable() {
     done
 }
 
+# dump_on_terminal WHAT NAME COLUMNS: kivhost dump NAME with its standard error on a pseudo-terminal
+# of script (util-linux) COLUMNS wide, what the terminal got in terminal.out. NAME is made a pipe
+# of trees/large.nex that stalls after its first 300 KB, longer than the progress bar waits before
+# it is drawn.
+dump_on_terminal() {
+    local what=$1 name=$2
+    mkfifo "$name"
+    { head -c 300000 trees/large.nex; sleep 0.6; tail -c +300001 trees/large.nex; } >"$name" &
+    KIVHOST=$kivhost NAME=$name timeout 60 script -qec \
+        "stty cols $3; \"\$KIVHOST\" dump \"\$NAME\" >/dev/null" /dev/null >terminal.out 2>&1 </dev/null
+    status=$?
+    kill %1 2>/dev/null
+    wait
+    rm "$name"
+    [ "$status" = 0 ] || fail "$what: exit status $status: $(od -c terminal.out | head -5)"
+}
+
 test_progress_title() {
     # The progress bar's title names the file as every report does, its controls spelled out, so
-    # that no name can clear, colour or reorder the terminal. The file is a pipe that stalls after
-    # its first 300 KB, longer than the bar waits before it is drawn; its standard error is a
-    # pseudo-terminal of script (util-linux).
+    # that no name can clear, colour or reorder the terminal.
     script -qec true /dev/null >/dev/null 2>&1 ||
         { echo "skipped: script cannot open a pseudo-terminal here" >&2; exit 77; }
     caterpillar 60000 >trees/large.nex
     local what name shown
     while IFS='|' read -r what name shown; do
-        name=trees/$(printf '%b' "$name")
-        mkfifo "$name"
-        { head -c 300000 trees/large.nex; sleep 0.6; tail -c +300001 trees/large.nex; } >"$name" &
-        KIVHOST=$kivhost NAME=$name timeout 60 script -qec '"$KIVHOST" dump "$NAME" >/dev/null' \
-            /dev/null >terminal.out 2>&1 </dev/null
-        status=$?
-        kill %1 2>/dev/null
-        wait
-        [ "$status" = 0 ] || fail "$what: exit status $status: $(od -c terminal.out | head -5)"
+        dump_on_terminal "$what" "trees/$(printf '%b' "$name")" 80
         grep -qF "Reading trees/$shown " terminal.out ||
             fail "$what: no title 'Reading trees/$shown': $(od -c terminal.out | head -5)"
         # No control but the bar's own: a carriage return, and the erasure of the line's end.
         [ "$(sed 's/\x1b\[K//g' terminal.out | tr -d '\r' | tr -dc '\000-\037\177' | wc -c)" = 0 ] ||
             fail "$what: a control reached the terminal: $(od -c terminal.out | head -5)"
-        rm "$name"
     done <<'CASES'
 escape sequences|evil\e[2J\e[31m.nex|evil\x1b[2J\x1b[31m.nex
 a line break|two\nlines.nex|two\nlines.nex
 a right-to-left override|rtl\xe2\x80\xaegpj.nex|rtl\xe2\x80\xaegpj.nex
 CASES
+
+    # On a narrow terminal the title keeps its end, cut between characters of two bytes and
+    # three at either parity.
+    for name in "$(printf '\xc3\xa9%.0s' {1..60}).nex" "x$(printf '\xe2\x82\xac%.0s' {1..40}).nex"; do
+        dump_on_terminal "a cut title" "trees/$name" 60
+        grep -qF '...' terminal.out && iconv -f UTF-8 -t UTF-8 terminal.out >/dev/null 2>&1 ||
+            fail "a cut title: not cut between characters: $(od -c terminal.out | head -5)"
+    done
 }
 
 test_direction_controls() {
