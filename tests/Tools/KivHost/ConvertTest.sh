@@ -205,13 +205,18 @@ CASES
         chown 65534:65534 locked locked/out.nex
         as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     fi
-    "${as[@]}" "$kivhost" convert locked/primates.nex locked/out.nex >run.out 2>run.err </dev/null
-    status=$?
-    expect "OUT that cannot be read back" 1 '' 'kivhost: locked/out.nex: cannot read it back: Permission denied
+    if ! "${as[@]}" "$kivhost" --version >/dev/null 2>&1; then
+        echo "skipped: an OUT that cannot be read back, as nobody cannot run $kivhost" >&2
+    else
+        "${as[@]}" "$kivhost" convert locked/primates.nex locked/out.nex >run.out 2>run.err </dev/null
+        status=$?
+        expect "OUT that cannot be read back" 1 '' 'kivhost: locked/out.nex: cannot read it back: Permission denied
 '
-    chmod 600 locked/out.nex
-    [ "$(cat locked/out.nex)" = "the user's file" ] || fail "OUT that cannot be read back: OUT changed"
-    expect_files "OUT that cannot be read back" locked out.nex primates.nex
+        chmod 600 locked/out.nex
+        [ "$(cat locked/out.nex)" = "the user's file" ] ||
+            fail "OUT that cannot be read back: OUT changed"
+        expect_files "OUT that cannot be read back" locked out.nex primates.nex
+    fi
 
     # Names that the writer changes by its own rules read back as it changes them.
     nexus_with "1 'it''s'" "2 'alpha beta'" "3 'gamma_delta epsilon'" >trees/changed.nex
