@@ -306,7 +306,9 @@ CASES
         echo "skipped: the folder's sync, which needs strace" >&2
         return
     fi
-    strace -f -e trace=rename,renameat,renameat2,openat,fsync -o trace.txt \
+    # LeakSanitizer cannot run under a tracer.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+        strace -f -e trace=rename,renameat,renameat2,openat,fsync -o trace.txt \
         "$kivhost" convert trees/primates.nex saved/out.nex >run.out 2>run.err </dev/null
     status=$?
     expect "traced" 0 '' ''
