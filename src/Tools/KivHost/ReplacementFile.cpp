@@ -122,14 +122,53 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+// What the new file keeps of the one that it replaces; no owner or group for a new target.
+struct Kept
+{
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+};
+
+// A new, empty temporary file beside `finalPath`, with `kept`, guarded against signals: its path.
+std::string CreateTemporary(const std::string& finalPath, const std::string& target,
+                            const Kept& kept)
+{
+    // The target's name is cut to leave room for the dot before it and the suffix after it: a
+    // target named with all of NAME_MAX bytes would otherwise have no temporary file.
+    const std::string suffix = ".XXXXXX";
+    const std::string name = NameOf(finalPath).substr(0, NAME_MAX - 1 - suffix.size());
+    const std::string pattern = FolderOf(finalPath) + "/." + name + suffix;
+    std::vector<char> path(pattern.begin(), pattern.end());
+    path.push_back('\0');
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        Fail(target, errno);
+    // An interrupted conversion leaves no hidden temporary file behind.
+    GuardTemporary(path.data());
+    // Before the mode, which a change of owner may clear the set-user-ID and set-group-ID bits
+    // of. Only root may give a file away; anyone may give it a group that they belong to, and
+    // otherwise the new file is the user's own, as a file that they create would be.
+    if (kept.owner != static_cast<uid_t>(-1) && ::fchown(fd, kept.owner, kept.group) != 0)
+        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), kept.group));
+    const bool modeSet = ::fchmod(fd, kept.mode) == 0;
+    const int modeError = errno;
+    ::close(fd);
+    if (!modeSet)
+    {
+        ::unlink(path.data());
+        ReleaseTemporary();
+        Fail(target, modeError);
+    }
+    return path.data();
+}
+
 } // namespace
 
 ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), m_finalPath(target)
 {
     struct stat info;
-    mode_t mode = NewFileMode();
-    uid_t owner = static_cast<uid_t>(-1);
-    gid_t group = static_cast<gid_t>(-1);
+    Kept kept{NewFileMode(), static_cast<uid_t>(-1), static_cast<gid_t>(-1)};
     if (::stat(target.c_str(), &info) == 0)
     {
         if (S_ISDIR(info.st_mode))
@@ -147,9 +186,7 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
                             " hard links, which a new file in its place would split");
         // Replace the file that a link points to, not the link, and keep the file's permissions,
         // owner and group.
-        mode = info.st_mode & 07777;
-        owner = info.st_uid;
-        group = info.st_gid;
+        kept = {static_cast<mode_t>(info.st_mode & 07777), info.st_uid, info.st_gid};
         struct stat linkInfo;
         if (::lstat(target.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
         {
@@ -170,35 +207,8 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
         // A loop of links, say: renaming over the target would replace the link by a file.
         Fail(m_target, errno);
     }
-    // The target's name is cut to leave room for the dot before it and the suffix after it: a
-    // target named with all of NAME_MAX bytes would otherwise have no temporary file.
-    const std::string suffix = ".XXXXXX";
-    const std::string name = NameOf(m_finalPath).substr(0, NAME_MAX - 1 - suffix.size());
-    const std::string pattern = FolderOf(m_finalPath) + "/." + name + suffix;
-    std::vector<char> path(pattern.begin(), pattern.end());
-    path.push_back('\0');
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0)
-        Fail(m_target, errno);
-    m_writePath = path.data();
+    m_writePath = CreateTemporary(m_finalPath, m_target, kept);
     m_temporary = true;
-    // An interrupted conversion leaves no hidden temporary file behind.
-    GuardTemporary(m_writePath);
-    // Before the mode, which a change of owner may clear the set-user-ID and set-group-ID bits
-    // of. Only root may give a file away; anyone may give it a group that they belong to, and
-    // otherwise the new file is the user's own, as a file that they create would be.
-    if (owner != static_cast<uid_t>(-1) && ::fchown(fd, owner, group) != 0)
-        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), group));
-    const bool modeSet = ::fchmod(fd, mode) == 0;
-    const int modeError = errno;
-    ::close(fd);
-    if (!modeSet)
-    {
-        ::unlink(m_writePath.c_str());
-        m_temporary = false;
-        ReleaseTemporary();
-        Fail(m_target, modeError);
-    }
 }
 
 ReplacementFile::~ReplacementFile()
