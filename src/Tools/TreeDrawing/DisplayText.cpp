@@ -1,12 +1,21 @@
 #include "Tools/TreeDrawing/DisplayText.h"
 
+#include <algorithm>
+
 #include "Bedrock/Text.h"
 
 namespace TreeDrawing
 {
 
-std::string DisplayText(std::string_view bytes, std::size_t maxCharacters)
+void AppendDisplayText(std::string& out, std::string_view bytes, std::size_t maxCharacters)
 {
+    // Most names are printable ASCII, which is shown as it is: one byte a character.
+    if (bytes.size() <= maxCharacters &&
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    {
+        out += bytes;
+        return;
+    }
     // A code point takes at most 4 bytes, so the first 4 * (maxCharacters + 1) bytes decode as
     // the whole text does for one code point more than is shown: enough to tell that it is cut.
     const std::string_view head =
@@ -20,7 +29,16 @@ std::string DisplayText(std::string_view bytes, std::size_t maxCharacters)
         if (Bedrock::IsControl(static_cast<char32_t>(c)) || c == 0xFFFE || c == 0xFFFF)
             c = 0xFFFD;
     }
-    return Bedrock::NarrowUtf8(wide) + (cut ? "…" : "");
+    out += Bedrock::NarrowUtf8(wide);
+    if (cut)
+        out += "…";
+}
+
+std::string DisplayText(std::string_view bytes, std::size_t maxCharacters)
+{
+    std::string shown;
+    AppendDisplayText(shown, bytes, maxCharacters);
+    return shown;
 }
 
 } // namespace TreeDrawing

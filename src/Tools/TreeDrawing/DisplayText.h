@@ -15,4 +15,7 @@ namespace TreeDrawing
 // "…" put in its place.
 std::string DisplayText(std::string_view bytes, std::size_t maxCharacters = 80);
 
+// DisplayText(bytes, maxCharacters) appended to `out`.
+void AppendDisplayText(std::string& out, std::string_view bytes, std::size_t maxCharacters = 80);
+
 } // namespace TreeDrawing

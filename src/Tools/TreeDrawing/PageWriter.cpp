@@ -109,12 +109,12 @@ TreeData Collect(const Plx::CTree& tree, const std::vector<std::string_view>& na
         data.parents.push_back(node.parent);
         // DisplayText turns every control character, the line break too, into U+FFFD.
         if (node.children.empty())
-            data.texts += DisplayText(names[node.leafIndex], PageWriter::kMaxTextCharacters);
+            AppendDisplayText(data.texts, names[node.leafIndex], PageWriter::kMaxTextCharacters);
         else if (options.innerLabels)
-            data.texts += DisplayText(node.label, PageWriter::kMaxTextCharacters);
+            AppendDisplayText(data.texts, node.label, PageWriter::kMaxTextCharacters);
         data.texts += '\n';
         if (node.hasBranchLength)
-            data.lengths += DisplayText(node.branchLength, 40);
+            AppendDisplayText(data.lengths, node.branchLength, 40);
         data.lengths += '\n';
     }
     return data;
@@ -208,7 +208,8 @@ std::string PageWriter::Render(const Plx::CTree& tree, const std::vector<std::st
         AppendBlock(page, "kiv-texts", data.texts.data(), data.texts.size());
         AppendBlock(page, "kiv-lengths", data.lengths.data(), data.lengths.size());
     }
-    page += "<script>";
+    // A module, so that its names stay its own rather than the window's.
+    page += "<script type=\"module\">";
     page += kPageScript;
     page += "</script>\n</body>\n</html>\n";
     return page;

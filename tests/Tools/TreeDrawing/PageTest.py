@@ -43,7 +43,7 @@ def find_program(setting, names):
 class Page:
     """One headless Chromium on one page, and the page's read-only state (window.kivPage)."""
 
-    def __init__(self, path, size=(1200, 800)):
+    def __init__(self, path=None, size=(1200, 800)):
         chromium = find_program("KIV_CHROMIUM", ["chromium", "chromium-browser", "google-chrome"])
         driver = find_program("KIV_CHROMEDRIVER", ["chromedriver"])
         if not chromium or not driver:
@@ -61,9 +61,17 @@ class Page:
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             options.add_argument("--no-sandbox")
         self.driver = webdriver.Chrome(service=Service(driver), options=options)
+        if path:
+            self.open(path)
+
+    def open(self, path):
+        """Opens the page at `path`; the seconds until its first picture."""
+        start = time.monotonic()
         self.driver.get("file://" + os.path.abspath(path))
-        self.wait(lambda s: s["frames"] > 0)
+        self.wait(lambda s: s["frames"] > 0, seconds=60)
+        seconds = time.monotonic() - start
         self.canvas = self.driver.find_element(By.ID, "tree")
+        return seconds
 
     def close(self):
         self.driver.quit()
@@ -326,7 +334,8 @@ def test_hostile_names(case):
             " document.querySelectorAll('b').length]")
         expect(counts == [7, 0, 0], "elements made from names: %r" % counts)
         shown = sorted(p["name"] for p in state["leafPoints"])
-        for name in hostile[:3] + ["tab\ufffdhere"]:
+        # Controls, and the direction controls that would turn "evil" around, as U+FFFD.
+        for name in hostile[:3] + ["tab\ufffdhere", "\ufffdevil\ufffd"]:
             expect(name in shown, "%r not shown as text among %r" % (name, shown))
         page.keys("/", "<SCRIPT>")
         state = page.settled()

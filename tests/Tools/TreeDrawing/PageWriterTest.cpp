@@ -86,8 +86,9 @@ TEST(PageWriter, KeepsTheFileOutOfTheMarkupAndRunsOnlyItsOwnScript)
     EXPECT_EQ(types, (std::vector<std::string>{
                          "application/json", "application/octet-stream", "application/octet-stream",
                          "application/octet-stream", "application/octet-stream",
-                         "application/octet-stream", ""}));
-    const std::size_t body = page.rfind("<script>") + 8;
+                         "application/octet-stream", "module"}));
+    const std::string module = "<script type=\"module\">";
+    const std::size_t body = page.rfind(module) + module.size();
     const std::string own = page.substr(body, page.rfind("</script>") - body);
     gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, own.c_str(),
                                                   static_cast<gssize>(own.size()));
