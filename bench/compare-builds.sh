@@ -17,8 +17,9 @@
 #   otherwise fails the conversion (one line, exit 1, no OUT) where the old build wrote it;
 # - show spells out C1 control characters (U+0080 to U+009F) in names, as it does C0 ones;
 # - a last line without a line break, and "#NEXUS" followed by blanks or after a byte-order mark,
-#   are read, where the old build failed.
-# The last three change what is read or written, so they are reported as expected differences
+#   are read, where the old build failed;
+# - draw draws a file that the plug-in cannot read as normalize reads it, saying so on one line.
+# The last four change what is read or written, so they are reported as expected differences
 # only when the new build's output is one of those cases; anything else is a difference.
 # Exit status: 0 when the outputs are the same (apart from the expected), 1 otherwise, 2 on misuse.
 set -euo pipefail
@@ -114,6 +115,11 @@ expected_c1() { # show spells out C1 controls: the new output holds an escape wh
     [ "$command" = show ] && cmp -s "$scratch/old.status" "$scratch/new.status" &&
         LC_ALL=C.UTF-8 grep -qP '[\x{80}-\x{9f}]' "$scratch/old.stdout" 2>/dev/null
 }
+expected_drawn() { # draw reads what the plug-in cannot as normalize does, and says so
+    case "$command" in draw-*) ;; *) return 1 ;; esac
+    [ "$(cat "$scratch/old.status")" = 1 ] && [ "$(cat "$scratch/new.status")" = 0 ] &&
+        grep -q '^kivhost: drew tree .* as kivhost normalize reads it, which the plug-in cannot read$' "$scratch/new.stderr"
+}
 expected_read() { # files that the old reader failed: a last line without a break, "#NEXUS " or a BOM
     local file=$1
     [ "$(cat "$scratch/old.status")" = 1 ] && [ "$(cat "$scratch/new.status")" = 0 ] || return 1
@@ -142,6 +148,8 @@ for file in "${files[@]}"; do
             why="C1 controls spelled out by show"
         elif expected_read "$file"; then
             why="read by the mended reader"
+        elif expected_drawn; then
+            why="drawn as normalize reads it"
         fi
         if [ -n "$why" ]; then
             expected=$((expected + 1))
