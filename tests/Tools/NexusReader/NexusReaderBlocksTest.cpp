@@ -80,12 +80,16 @@ const LeafCase kLeafCases[] = {
     {"taxon numbers at the ends of the TAXA block, with leading zeros",
      "#NEXUS\nBEGIN TAXA; TAXLABELS P Q R; END;\n" + TreesBlock("TREE t = (1,03,0002);"),
      "(P,R,Q)"},
+    {"taxon numbers of two digits",
+     "#NEXUS\nBEGIN TAXA; TAXLABELS a b c d e f g h i j k l; END;\n" +
+         TreesBlock("TREE t = (10,12,011,9);"),
+     "(j,l,k,i)"},
     {"the TAXA block's other commands are passed by",
      "#NEXUS\nBEGIN TAXA; TITLE 'a;b'; DIMENSIONS NTAX=2; TAXLABELS P Q; END;\n" +
          TreesBlock("TREE t = (2,1);"),
      "(Q,P)"},
     {"of two TAXA blocks, the later",
-     "#NEXUS\nBEGIN TAXA; TAXLABELS A B C; END;\nBEGIN TAXA; TAXLABELS X Y; END;\n" +
+     "#NEXUS\nBEGIN TAXA; TAXLABELS Alpha Beta Gamma; END;\nBEGIN TAXA; TAXLABELS X Y; END;\n" +
          TreesBlock("TREE t = (2,1);"),
      "(Y,X)"},
     {"a TAXA block after the TREES block names nothing",
@@ -120,7 +124,8 @@ TEST(NexusFileReader, NamesLeavesThroughTheBlocks)
 }
 
 // Tables of every size around the hash's growth, of words and of numbers in and out of order:
-// every label finds its own name, and a label next to the table's is kept as written.
+// every label finds its own name, and leaves that are not labels are kept as written: the label
+// after the last, 0, and a letter ('A' is 17 digits past '0').
 TEST(NexusFileReader, FindsEveryEntryOfTablesOfEachSize)
 {
     enum Labels
@@ -149,8 +154,8 @@ TEST(NexusFileReader, FindsEveryEntryOfTablesOfEachSize)
                 expected += "n" + std::to_string(k) + ",";
             }
             const std::string text =
-                Trees("TRANSLATE" + table + "; TREE t = (" + leaves + label(size + 1) + ");");
-            EXPECT_EQ(Newick(ReadTree(text)), "(" + expected + label(size + 1) + ")");
+                Trees("TRANSLATE" + table + "; TREE t = (" + leaves + label(size + 1) + ",0,A);");
+            EXPECT_EQ(Newick(ReadTree(text)), "(" + expected + label(size + 1) + ",0,A)");
         }
     }
 }
@@ -353,6 +358,10 @@ const ErrorCase kErrorCases[] = {
      kTaxa + TreesBlock("TREE t = (1,00);"),
      {},
      "4:13: expected a taxon number from 1 to 2, found \"00\""},
+    {"taxon N+1 of two digits",
+     "#NEXUS\nBEGIN TAXA; TAXLABELS a b c d e f g h i j k l; END;\n" + TreesBlock("TREE t = (13);"),
+     {},
+     "4:11: expected a taxon number from 1 to 12, found \"13\""},
     {"taxon N+1 with leading zeros",
      kTaxa + TreesBlock("TREE t = (003);"),
      {},
@@ -474,6 +483,12 @@ TEST(NexusFileReader, ReportsCountsAndTheEndOfTheInput)
             const auto error = ReadFailure(c.text, c.choice, bufferSize);
             ASSERT_TRUE(error);
             EXPECT_EQ(error->what(), c.what);
+            // A fault of the whole file has no place: line and column are both 0.
+            if (c.what.compare(0, 3, "no ") == 0)
+            {
+                EXPECT_EQ(error->GetLine(), 0u);
+                EXPECT_EQ(error->GetColumn(), 0u);
+            }
         }
     }
 }
