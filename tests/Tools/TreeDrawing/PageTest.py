@@ -5,7 +5,9 @@ chromedriver, with real pointer, wheel and key input.
     PageTest.py CASE KIVHOST EXAMPLES OUT_FOLDER
 
 Each test_CASE below is one ctest entry. Exits 0 when the case passes, 1 when it fails and 77
-(skipped) when Selenium, Chromium or chromedriver is not installed.
+(skipped) when Selenium, Chromium or chromedriver is not installed, or a corpus file is absent
+(KIV_CORPUS_DIR). Chromium and chromedriver are found on PATH, or named by KIV_CHROMIUM and
+KIV_CHROMEDRIVER.
 """
 import io
 import os
@@ -340,6 +342,26 @@ def test_hostile_names(case):
         page.keys("/", "<SCRIPT>")
         state = page.settled()
         expect(state["matches"] == 1 and state["currentName"] == hostile[0], state)
+    finally:
+        page.close()
+
+
+def test_corpus(case):
+    """A file that FigTree wrote, which the plug-in cannot read: drawn with its names as written."""
+    source = os.path.join(os.environ.get("KIV_CORPUS_DIR", ""), "nexus", "figtree_carnivore.tree")
+    if not os.path.isfile(source):
+        print("%s is absent: the corpus page is not checked" % source)
+        sys.exit(77)
+    page = Page(case.draw(source))
+    try:
+        state = page.state()
+        expect(state["title"] == "figtree_carnivore.tree — 63 leaves", state["title"])
+        expect(state["drawnLeaves"] == 63 and state["labels"] >= 63, state)
+        expect("Felis silvestris" in [p["name"] for p in state["leafPoints"]], "no name with a blank")
+        page.keys("/", "phoca")
+        state = page.settled()
+        # The seven of Phoca, Neophoca cinerea, Ommatophoca rossii and Phocarctos hookeri.
+        expect(state["matches"] == 10, state["matches"])
     finally:
         page.close()
 
