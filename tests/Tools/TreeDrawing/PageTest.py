@@ -123,6 +123,26 @@ class Page:
         ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(key).key_up(Keys.SHIFT).perform()
         return self.settled()
 
+    def pinch(self, x, y, start, end, steps=5):
+        """Two fingers about (x, y), `start` pixels apart and moved apart to `end`, as a
+        touch screen sends them (the DevTools protocol's touch events)."""
+        rect = self.canvas.rect
+        cx, cy = rect["x"] + x, rect["y"] + y
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": True, "maxTouchPoints": 2})
+
+        def touch(kind, half):
+            points = [] if half is None else [{"x": cx, "y": cy - half, "id": 0},
+                                              {"x": cx, "y": cy + half, "id": 1}]
+            self.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                        {"type": kind, "touchPoints": points})
+
+        touch("touchStart", start / 2)
+        for k in range(1, steps + 1):
+            touch("touchMove", (start + (end - start) * k / steps) / 2)
+        touch("touchEnd", None)
+        return self.settled()
+
     def dark_pixels(self):
         """How many pixels of a screenshot are darker than mid grey (python3-pil)."""
         from PIL import Image
@@ -289,6 +309,11 @@ def test_zoom_pan(case):
         page.driver.find_element(By.ID, "fit").click()
         state = page.settled()
         expect(abs(state["zoom"] - 1) < 1e-9, state["zoom"])
+        # Fingers 40 pixels apart moved to 120: three times as large, about their middle.
+        row = (300 - state["ty"]) / state["sy"]
+        state = page.pinch(400, 300, 40, 120)
+        expect(abs(state["zoom"] - 3) < 0.01, "a pinch zoomed by %r" % state["zoom"])
+        expect(abs((300 - state["ty"]) / state["sy"] - row) < 0.5, "the pinch moved its middle")
     finally:
         page.close()
 

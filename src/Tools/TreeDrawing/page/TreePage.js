@@ -632,12 +632,17 @@ canvas.addEventListener('pointermove', (e) => {
     if (press) press.moved += Math.abs(p.x - before.x) + Math.abs(p.y - before.y);
     pointers.set(e.pointerId, p);
     redraw();
-  } else if (pointers.size === 2) { // a pinch: zoom by the change of the fingers' distance
+  } else if (pointers.size === 2) {
+    // A pinch: zoom by the change of the fingers' distance about their middle, and follow the
+    // middle where it moves, so that what lies under the fingers stays under them.
     const other = [...pointers.entries()].find(([id]) => id !== e.pointerId)[1];
     const d0 = Math.hypot(before.x - other.x, before.y - other.y);
     const d1 = Math.hypot(p.x - other.x, p.y - other.y);
     pointers.set(e.pointerId, p);
-    if (d0 > 0) zoomAt((p.x + other.x) / 2, (p.y + other.y) / 2, d1 / d0);
+    const x0 = (before.x + other.x) / 2, y0 = (before.y + other.y) / 2;
+    if (d0 > 0) zoomAt(x0, y0, d1 / d0);
+    view.tx += (p.x + other.x) / 2 - x0;
+    view.ty += (p.y + other.y) / 2 - y0;
   }
 });
 const release = (e) => {
