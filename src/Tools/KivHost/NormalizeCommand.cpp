@@ -31,6 +31,12 @@ public:
         command.add_option("IN", m_in, "NEXUS file to read")->required()->type_name("");
         command.add_option("OUT", m_out, "NEXUS file to write")->required()->type_name("");
         AddTreeOption(command, m_tree);
+        command
+            .add_option("--support", m_support,
+                        "Write the value of the annotation KEY ([&KEY=VALUE], as consensus and "
+                        "MCC trees carry node support) as the label of every inner node that "
+                        "carries it, in place of a label written there")
+            ->type_name("KEY");
         command.add_flag("--strict", m_strict,
                          "Fail, writing nothing, where a name would have to change or the file "
                          "is damaged or cut short after the tree");
@@ -46,11 +52,15 @@ public:
         NameChanges changes;
         std::string kept;
         {
-            const NexusReader::NexusTree tree = ReadNexusTree(m_in, m_tree);
+            const NexusReader::NexusTree tree = ReadNexusTree(m_in, m_tree, m_support);
             if (!tree.damage.empty() && m_strict)
                 throw HostError("kivhost: " + m_in + ": " + CountOfTrees(tree) +
                                 "; nothing written (--strict)");
-            kept = "kivhost: kept " + TreeOfFile(tree, m_in);
+            kept = "kivhost: kept " + TreeOfFile(tree, m_in) + ReadingNotes(tree);
+            if (m_support.empty() && !tree.droppedKeys.empty())
+                kept += "; --support KEY keeps one as inner labels";
+            else if (!m_support.empty() && tree.supportNodes == 0)
+                kept += "; no inner node carries \"" + ShownName(m_support) + "\"";
             MakeRecord(tree, m_in, LeafNamesAs::kFitted, *record, changes);
         }
         if (changes.count != 0 && m_strict)
@@ -70,6 +80,7 @@ private:
     std::string m_in;
     std::string m_out;
     std::string m_tree;
+    std::string m_support;
     bool m_strict = false;
 };
 

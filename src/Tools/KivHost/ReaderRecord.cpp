@@ -91,7 +91,8 @@ void AddTreeOption(CLI::App& command, std::string& choice)
             });
 }
 
-NexusTree ReadNexusTree(const std::string& file, const std::string& choice)
+NexusTree ReadNexusTree(const std::string& file, const std::string& choice,
+                        const std::string& support)
 {
     std::error_code error;
     if (std::filesystem::is_directory(file, error))
@@ -117,6 +118,7 @@ NexusTree ReadNexusTree(const std::string& file, const std::string& choice)
     {
         chosen.name = choice;
     }
+    chosen.support = support;
     try
     {
         return NexusReader::NexusFileReader(in).Read(chosen);
@@ -143,10 +145,25 @@ std::string CountOfTrees(const NexusTree& tree)
 
 std::string TreeOfFile(const NexusTree& tree, const std::string& file)
 {
-    std::string text =
-        "tree \"" + ShownName(tree.name) + "\" of " + file + " (" + CountOfTrees(tree) + ")";
+    return "tree \"" + ShownName(tree.name) + "\" of " + file + " (" + CountOfTrees(tree) + ")";
+}
+
+std::string ReadingNotes(const NexusTree& tree)
+{
+    std::string text;
     for (const std::string& note : tree.notes)
         text += "; " + note;
+    constexpr std::size_t kShownKeys = 8;
+    if (tree.supportNodes != 0)
+        text += "; support values are the labels of " + std::to_string(tree.supportNodes) +
+                (tree.supportNodes == 1 ? " inner node" : " inner nodes");
+    if (tree.supportReplaced != 0)
+        text += " (" + std::to_string(tree.supportReplaced) + " written labels replaced)";
+    const std::vector<std::string>& keys = tree.droppedKeys;
+    for (std::size_t i = 0; i < keys.size() && i < kShownKeys; ++i)
+        text += (i == 0 ? "; annotations dropped: " : ", ") + ShownName(keys[i]);
+    if (keys.size() > kShownKeys)
+        text += ", ...";
     return text;
 }
 

@@ -31,14 +31,20 @@ struct NameChanges
 // Adds --tree N|NAME to `command`, filled into `choice`: "" for the first tree.
 void AddTreeOption(CLI::App& command, std::string& choice);
 
-// The tree `choice` of `file` (AddTreeOption). Throws HostError with one line: the file that
-// cannot be opened, or the place of the first fault, what was expected and what was found.
-NexusReader::NexusTree ReadNexusTree(const std::string& file, const std::string& choice);
+// The tree `choice` of `file` (AddTreeOption), with `support`'s annotation values as inner
+// labels where it is not empty. Throws HostError with one line: the file that cannot be opened,
+// or the place of the first fault, what was expected and what was found.
+NexusReader::NexusTree ReadNexusTree(const std::string& file, const std::string& choice,
+                                     const std::string& support = "");
 
-// "tree "NAME" of FILE (tree I of N)", and what reading the file passed by or found damaged:
+// "tree "NAME" of FILE (tree I of N)", with what cut the count short where something did:
 // "tree "STATE_990000" of run.trees (tree 100 of 100 complete; the file ends inside the TREES
 // block begun at 14:1)".
 std::string TreeOfFile(const NexusReader::NexusTree& tree, const std::string& file);
+
+// What reading the file passed by or read otherwise than written, each after "; ": blocks and
+// text skipped, support taken from annotations, the annotations' keys that were dropped (last).
+std::string ReadingNotes(const NexusReader::NexusTree& tree);
 
 // "tree I of N", with what cut the count short where something did.
 std::string CountOfTrees(const NexusReader::NexusTree& tree);

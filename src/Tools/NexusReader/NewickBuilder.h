@@ -29,6 +29,13 @@ public:
 
     bool IsOpen() const { return !m_open.empty(); }
 
+    // Whether a node was added yet, and whether the current one has children and a label.
+    bool HasNodes() const { return !m_tree.nodes.empty(); }
+
+    bool IsCurrentInner() const { return !m_tree.nodes[m_current].IsLeaf(); }
+
+    bool CurrentHasLabel() const { return m_tree.nodes[m_current].labelSize != 0; }
+
     void Open();
     void Leaf();
     void Close();

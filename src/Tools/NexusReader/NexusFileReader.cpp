@@ -6,6 +6,7 @@
 
 #include "Bedrock/Text.h"
 #include "Plx/BranchLength.h"
+#include "Tools/NexusReader/Annotation.h"
 #include "Tools/NexusReader/ReadError.h"
 
 namespace NexusReader
@@ -341,9 +342,12 @@ void NexusFileReader::ReadTreeStatement(const Token& command)
     m_builder.Begin(m_hasTranslate ? &m_translate : nullptr, taxa ? taxa->GetText() : "",
                     m_hasTranslate ? 2 * m_translate.GetSize() + 1 : 0);
     m_building = true;
+    m_tokenizer.SetKeepAnnotations(true);
     ReadNewick();
+    m_tokenizer.SetKeepAnnotations(false);
     m_building = false;
     m_tree = m_builder.Finish();
+    NoteAnnotations();
     m_tree.name = std::move(treeName);
     m_tree.index = m_treeCount;
     ++m_completeTrees;
@@ -401,7 +405,7 @@ void NexusFileReader::SetLeafLabel(const Token& token)
 // ":" and a branch length if `token` is ":"; returns the token after them.
 const Token& NexusFileReader::ReadLength(const Token& token)
 {
-    return token.Is(':') ? ReadLengthValue(m_tokenizer.Next()) : token;
+    return token.Is(':') ? ReadLengthValue(NextInTree()) : token;
 }
 
 // The branch length after a ":"; returns the token after it.
@@ -410,7 +414,7 @@ const Token& NexusFileReader::ReadLengthValue(const Token& length)
     if (length.kind != TokenKind::Word || length.quoted || !Plx::IsBranchLength(length.text))
         FailExpected(length, "a branch length after \":\"");
     m_builder.SetLength(length.text);
-    return m_tokenizer.Next();
+    return NextInTree();
 }
 
 // A leaf, which may be empty as in "(,A)", and its length; returns the token after them.
@@ -420,7 +424,7 @@ const Token& NexusFileReader::ReadLeaf(const Token& token)
     if (token.kind != TokenKind::Word)
         return ReadLength(token);
     SetLeafLabel(token);
-    return ReadLength(m_tokenizer.Next());
+    return ReadLength(NextInTree());
 }
 
 // An inner node's label and length after its ")"; returns the token after them. A support value
@@ -431,29 +435,71 @@ const Token& NexusFileReader::ReadInnerLabel(const Token& token)
     if (next->kind == TokenKind::Word)
     {
         m_builder.SetLabel(next->text);
-        return ReadLength(m_tokenizer.Next());
+        return ReadLength(NextInTree());
     }
     if (!next->Is(':'))
         return *next;
-    next = &m_tokenizer.Next();
+    next = &NextInTree();
     if (!next->Is(':'))
         return ReadLengthValue(*next);
-    const Token& support = m_tokenizer.Next();
+    const Token& support = NextInTree();
     if (support.kind != TokenKind::Word)
         FailExpected(support, "a support value after \"::\"");
     m_builder.SetLabel(support.text);
-    return m_tokenizer.Next();
+    return NextInTree();
+}
+
+// The next token of the tree, past the annotations, each of which goes to the current node.
+const Token& NexusFileReader::NextInTree()
+{
+    for (;;)
+    {
+        const Token& token = m_tokenizer.Next();
+        if (token.kind != TokenKind::Annotation)
+            return token;
+        // Before the first node it is the whole tree's ([&U], [&R]).
+        if (m_builder.HasNodes())
+            ReadAnnotation(token.text);
+    }
+}
+
+void NexusFileReader::ReadAnnotation(std::string_view text)
+{
+    for (const auto& [key, value] : SplitAnnotation(text))
+    {
+        if (!m_choice.support.empty() && key == m_choice.support)
+        {
+            if (m_builder.IsCurrentInner())
+            {
+                m_supportReplaced += m_builder.CurrentHasLabel() ? 1 : 0;
+                m_builder.SetLabel(value);
+                ++m_supportNodes;
+            }
+            continue;
+        }
+        if (std::find(m_annotationKeys.begin(), m_annotationKeys.end(), key) ==
+            m_annotationKeys.end())
+            m_annotationKeys.emplace_back(key);
+    }
+}
+
+void NexusFileReader::NoteAnnotations()
+{
+    std::sort(m_annotationKeys.begin(), m_annotationKeys.end());
+    m_tree.droppedKeys = std::move(m_annotationKeys);
+    m_tree.supportNodes = m_supportNodes;
+    m_tree.supportReplaced = m_supportReplaced;
 }
 
 void NexusFileReader::ReadNewick()
 {
-    const Token* token = &m_tokenizer.Next();
+    const Token* token = &NextInTree();
     if (token->Is(';') || token->kind == TokenKind::End)
         FailExpected(*token, "a tree in Newick form after \"=\"");
     for (;;)
     {
         // A node starts here: any number of "(", then a leaf.
-        for (; token->Is('('); token = &m_tokenizer.Next())
+        for (; token->Is('('); token = &NextInTree())
         {
             if (!m_builder.CanOpen())
                 FailExpected(*token, "\";\" after the tree");
@@ -465,7 +511,7 @@ void NexusFileReader::ReadNewick()
         {
             const std::size_t line = token->line;
             m_builder.Close();
-            token = &m_tokenizer.Next();
+            token = &NextInTree();
             // "END" on the line after the root's ")" is the block's end, not the root's label.
             if (!m_builder.IsOpen() && token->line > line && IsCommandWord(*token))
                 FailWithoutSemicolon(*token);
@@ -481,7 +527,7 @@ void NexusFileReader::ReadNewick()
         }
         if (!token->Is(','))
             FailExpected(*token, "\",\" or \")\" in the tree");
-        token = &m_tokenizer.Next();
+        token = &NextInTree();
     }
 }
 

@@ -31,6 +31,9 @@ struct TreeChoice
     // The number as it was asked for, where it is beyond what `index` holds; the message of a
     // file without that tree shows it.
     std::string number;
+    // An annotation key ([&KEY=VALUE]) whose value becomes the label of each inner node that
+    // carries it, in place of a label written there; empty for none.
+    std::string support;
 };
 
 // Reads TAXA blocks (TITLE, TAXLABELS) and TREES blocks (LINK TAXA, TRANSLATE, TREE, UTREE);
@@ -76,6 +79,9 @@ private:
     const Token& ReadLength(const Token& token);
     const Token& ReadLengthValue(const Token& length);
     void SetLeafLabel(const Token& token);
+    const Token& NextInTree();
+    void ReadAnnotation(std::string_view text);
+    void NoteAnnotations();
     [[noreturn]] void FailNoTree(const std::string& cut) const;
     const TaxonLabels* TaxaInForce() const;
 
@@ -100,6 +106,11 @@ private:
     std::string m_commaless;
     std::vector<std::string> m_skippedBlocks;
     std::size_t m_skippedCount = 0;
+
+    // The keys of the chosen tree's annotations, and what --support took from them.
+    std::vector<std::string> m_annotationKeys;
+    std::size_t m_supportNodes = 0;
+    std::size_t m_supportReplaced = 0;
 
     NewickBuilder m_builder;
     NexusTree m_tree;

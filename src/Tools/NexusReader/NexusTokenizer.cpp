@@ -153,7 +153,7 @@ void NexusTokenizer::CountLineBreaks(const char* begin, const char* end)
     }
 }
 
-void NexusTokenizer::SkipComment()
+void NexusTokenizer::SkipComment(std::string* text)
 {
     const std::size_t line = m_line;
     const std::size_t column = GetColumn();
@@ -167,6 +167,8 @@ void NexusTokenizer::SkipComment()
         const char c = *m_pos;
         if (c == '[')
         {
+            if (text && depth != 0)
+                *text += c;
             ++depth;
             ++m_pos;
         }
@@ -175,13 +177,19 @@ void NexusTokenizer::SkipComment()
             ++m_pos;
             if (--depth == 0)
                 return;
+            if (text)
+                *text += c;
         }
         else if (ClassOf(c) == kLineBreak)
         {
             LineBreakAt(m_pos);
+            if (text)
+                *text += '\n';
         }
         else
         {
+            if (text)
+                *text += c;
             ++m_pos;
         }
     }
@@ -202,7 +210,20 @@ void NexusTokenizer::SkipBlanksAndComments()
             LineBreakAt(m_pos);
             break;
         case kCommentOpen:
-            SkipComment();
+            if (!m_keepAnnotations)
+            {
+                SkipComment();
+                break;
+            }
+            m_token.line = m_line;
+            m_token.column = GetColumn();
+            m_text.clear();
+            SkipComment(&m_text);
+            if (!m_text.empty() && m_text.front() == '&')
+            {
+                m_atAnnotation = true;
+                return;
+            }
             break;
         default:
             return;
@@ -275,9 +296,16 @@ void NexusTokenizer::ReadWord()
 const Token& NexusTokenizer::Next()
 {
     SkipBlanksAndComments();
+    m_token.quoted = false;
+    if (m_atAnnotation)
+    {
+        m_atAnnotation = false;
+        m_token.kind = TokenKind::Annotation;
+        m_token.text = std::string_view(m_text).substr(1);
+        return m_token;
+    }
     m_token.line = m_line;
     m_token.column = GetColumn();
-    m_token.quoted = false;
     if (m_pos == m_end)
     {
         m_token.kind = TokenKind::End;

@@ -14,6 +14,7 @@ enum class TokenKind
 {
     Word,        // a run of word characters, or a quoted word with its quotes taken off
     Punctuation, // one of ( ) , ; : =, or a "]" outside any comment
+    Annotation,  // a comment that begins "[&", while annotations are kept: its text after "&"
     End          // the end of the input
 };
 
@@ -50,6 +51,11 @@ public:
     // The next token; an End token at the end of the input, again on every later call.
     const Token& Next();
 
+    // While set, a comment that begins "[&" ([&prob=0.98], [&U]) is a token of its own, kind
+    // Annotation, its text what follows the "&" up to the comment's "]" (nested brackets and
+    // all, line breaks as LF); every other comment is still skipped. Off at first.
+    void SetKeepAnnotations(bool keep) { m_keepAnnotations = keep; }
+
     // Skips everything up to and including the next ";" outside comments and quoted words,
     // without making tokens, and returns false when the input ends first.
     bool SkipStatement();
@@ -68,7 +74,7 @@ public:
 private:
     bool Fill();
     void SkipBlanksAndComments();
-    void SkipComment();
+    void SkipComment(std::string* text = nullptr);
     void ReadQuoted();
     void ReadWord();
     void CountLineBreaks(const char* begin, const char* end);
@@ -86,6 +92,8 @@ private:
     // A CR ended the last buffer, so an LF that starts the next one belongs to it.
     bool m_pendingLineFeed = false;
     bool m_atEnd = false;
+    bool m_keepAnnotations = false;
+    bool m_atAnnotation = false;
     // What SkipStatement found ahead in the buffer that starts at offset m_foundIn.
     std::size_t m_foundIn = static_cast<std::size_t>(-1);
     const char* m_semicolon = nullptr;

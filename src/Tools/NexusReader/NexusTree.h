@@ -49,6 +49,12 @@ struct NexusTree
     // What was passed by or read otherwise than the grammar says, one short clause each, for the
     // report: "blocks skipped: CHARACTERS, MRBAYES", ...
     std::vector<std::string> notes;
+    // The keys of the tree's annotations ([&KEY=VALUE] after a node), in byte order, but for
+    // TreeChoice::support; and how many inner nodes took that key's value as their label, and
+    // how many of them had a label written already.
+    std::vector<std::string> droppedKeys;
+    std::size_t supportNodes = 0;
+    std::size_t supportReplaced = 0;
 
     std::string_view GetLabel(const NexusNode& node) const
     {

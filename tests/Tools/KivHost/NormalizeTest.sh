@@ -31,7 +31,7 @@ mcmc_changed='1 name changed to fit the plug-in'"'"'s form, the first "Pan trogl
 test_normalize() {
     make_real_world
     run normalize trees/mcmc.nex first.nex
-    expect "first tree" 0 '' "kivhost: kept tree \"gen.1000\" of trees/mcmc.nex (tree 1 of 2); $mcmc_changed
+    expect "first tree" 0 '' "kivhost: kept tree \"gen.1000\" of trees/mcmc.nex (tree 1 of 2); annotations dropped: rate; --support KEY keeps one as inner labels; $mcmc_changed
 "
     printf '%s' "$mcmc_first" | cmp -s - first.nex || fail "first tree: OUT differs: $(cat first.nex)"
 
@@ -268,6 +268,66 @@ test_normalize_reports() {
     printf '#NEXUS\nbegin trees; tree t = (a,b)\nend;\n' >trees/nosemi.nex
     run normalize trees/nosemi.nex out.nex
     expect "a tree without its semicolon" 1 '' 'kivhost: trees/nosemi.nex:3:1: expected ";" after the tree (the tree statement has no ";" of its own), found "end"
+'
+}
+
+# Support carried as annotations: dropped and named, or kept as inner labels with --support.
+test_normalize_support() {
+    cat >trees/run.con.tre <<'EOF'
+#NEXUS
+begin taxa;
+	dimensions ntax=3;
+	taxlabels
+		Aa
+		Bb
+		Cc
+		;
+end;
+begin trees;
+	translate
+		1	Aa,
+		2	Bb,
+		3	Cc
+		;
+   tree con_50_majrule = [&U] (1[&prob=1.0e+00,prob(percent)="100"]:0.1,(2[&prob=1.0e+00]:0.2,3[&prob=1.0e+00]:0.3)[&prob=9.6e-01,prob(percent)="96"]:0.4[&length_mean=0.4]);
+end;
+EOF
+    cat >trees/mcc.tree <<'EOF'
+#NEXUS
+Begin trees;
+	Translate
+		1 Aa,
+		2 Bb,
+		3 Cc
+;
+tree TREE1 = [&R] (1[&height=0.0,posterior=1.0]:0.5,(2[&height=0.0]:0.2,3[&height=0.0]:0.2)[&height=0.3,posterior=0.87,rate=1.1]:0.2)[&height=0.5,posterior=1.0];
+End;
+EOF
+    run normalize trees/run.con.tre out.nex
+    expect "annotations dropped" 0 '' 'kivhost: kept tree "con_50_majrule" of trees/run.con.tre (tree 1 of 1); annotations dropped: length_mean, prob, prob(percent); --support KEY keeps one as inner labels
+'
+    run normalize --support prob trees/run.con.tre out.nex
+    expect "--support prob" 0 '' 'kivhost: kept tree "con_50_majrule" of trees/run.con.tre (tree 1 of 1); support values are the labels of 1 inner node; annotations dropped: length_mean, prob(percent)
+'
+    run dump out.nex
+    expect "--support prob, dumped" 0 '(1:0.1,(2:0.2,3:0.3)9.6e-01:0.4);
+1	Aa
+2	Bb
+3	Cc
+' ''
+    run normalize --support posterior trees/mcc.tree out.nex
+    expect "--support posterior" 0 '' 'kivhost: kept tree "TREE1" of trees/mcc.tree (tree 1 of 1); support values are the labels of 2 inner nodes; annotations dropped: height, rate
+'
+    run show out.nex
+    [ "$status" = 0 ] && [ ! -s run.err ] || fail "--support posterior: show of OUT: $(cat run.err)"
+    run dump out.nex
+    expect "--support posterior, dumped" 0 '(1:0.5,(2:0.2,3:0.2)0.87:0.2)1.0;
+1	Aa
+2	Bb
+3	Cc
+' ''
+    run normalize --support prob trees/mcc.tree out.nex
+    expect "--support of no node" 0 '' 'kivhost: kept tree "TREE1" of trees/mcc.tree (tree 1 of 1); annotations dropped: height, posterior, rate; no inner node carries "prob"
 '
 }
 

@@ -3,12 +3,17 @@
 // block ends and TRANSLATE, and which TAXA block a tree means.
 
 #include <cstddef>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Tools/NexusReader/Annotation.h"
 #include "Tools/NexusReader/NexusFileReader.h"
+#include "Tools/NexusReader/NexusTokenizer.h"
 #include "Tools/NexusReader/ReaderFixtures.h"
 
 namespace
@@ -356,6 +361,146 @@ TEST(NexusFileReader, ReportsWhatCostsTheTree)
         const auto error = ReadFailure(c.text, c.choice);
         ASSERT_TRUE(error);
         EXPECT_EQ(error->what(), std::string(c.what));
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+// As MrBayes writes a consensus tree (.con.tre): annotations after a node and after its length.
+const std::string kConsensus =
+    "#NEXUS\n[ID: 9409050143]\nbegin taxa;\n\tdimensions ntax=4;\n\ttaxlabels\n\t\tA_a\n\t\tB_b\n"
+    "\t\tC_c\n\t\tD_d\n\t\t;\nend;\nbegin trees;\n\ttranslate\n\t\t1\tA_a,\n\t\t2\tB_b,\n"
+    "\t\t3\tC_c,\n\t\t4\tD_d\n\t\t;\n"
+    "   tree con_50_majrule = [&U] (1[&prob=1.0e+00,prob_stddev=0.0e+00,"
+    "prob_range={1.0e+00,1.0e+00},prob(percent)=\"100\",prob+-sd=\"100+-0\"]:1.5e-01"
+    "[&length_mean=1.5e-01,length_95%HPD={1.0e-01,2.0e-01}],"
+    "2[&prob=1.0e+00]:2.0e-01,(3[&prob=1.0e+00]:1.0e-01,4[&prob=1.0e+00]:1.0e-01)"
+    "[&prob=9.8e-01,prob(percent)=\"98\"]:5.0e-02[&length_mean=5.0e-02]);\nend;\n";
+
+// As TreeAnnotator writes a maximum clade credibility tree.
+const std::string kMcc =
+    "#NEXUS\n\nBegin taxa;\n\tDimensions ntax=4;\n\tTaxlabels\n\t\tA\n\t\tB\n\t\tC\n\t\tD\n"
+    "\t\t;\nEnd;\n\nBegin trees;\n\tTranslate\n\t\t1 A,\n\t\t2 B,\n\t\t3 C,\n\t\t4 D\n;\n"
+    "tree TREE1 = [&R] ((1[&height=0.0,height_95%_HPD={0.0,0.0},posterior=1.0]:0.5,"
+    "2[&height=0.0,posterior=1.0]:0.5)[&height=0.5,posterior=0.98,rate=1.2]:0.5,"
+    "(3:1.0,4:1.0)x[&posterior=0.7]:0.0)[&height=1.0,posterior=1.0];\nEnd;\n";
+
+struct SupportCase
+{
+    const char* name;
+    const std::string& text;
+    const char* support;
+    const char* newick;
+    std::vector<std::string> droppedKeys;
+    std::size_t supportNodes;
+    std::size_t supportReplaced;
+};
+
+const SupportCase kSupportCases[] = {
+    {"a consensus tree, annotations dropped",
+     kConsensus,
+     "",
+     "(A_a:1.5e-01,B_b:2.0e-01,(C_c:1.0e-01,D_d:1.0e-01):5.0e-02)",
+     {"length_95%HPD", "length_mean", "prob", "prob(percent)", "prob+-sd", "prob_range",
+      "prob_stddev"},
+     0,
+     0},
+    {"a consensus tree's prob as inner labels",
+     kConsensus,
+     "prob",
+     "(A_a:1.5e-01,B_b:2.0e-01,(C_c:1.0e-01,D_d:1.0e-01)9.8e-01:5.0e-02)",
+     {"length_95%HPD", "length_mean", "prob(percent)", "prob+-sd", "prob_range", "prob_stddev"},
+     1,
+     0},
+    {"a quoted value without its quotes",
+     kConsensus,
+     "prob(percent)",
+     "(A_a:1.5e-01,B_b:2.0e-01,(C_c:1.0e-01,D_d:1.0e-01)98:5.0e-02)",
+     {"length_95%HPD", "length_mean", "prob", "prob+-sd", "prob_range", "prob_stddev"},
+     1,
+     0},
+    {"an MCC tree's posterior, replacing a written label",
+     kMcc,
+     "posterior",
+     "((A:0.5,B:0.5)0.98:0.5,(C:1.0,D:1.0)0.7:0.0)1.0",
+     {"height", "height_95%_HPD", "rate"},
+     3,
+     1},
+    {"a key that no node carries",
+     kMcc,
+     "prob",
+     "((A:0.5,B:0.5):0.5,(C:1.0,D:1.0)x:0.0)",
+     {"height", "height_95%_HPD", "posterior", "rate"},
+     0,
+     0},
+};
+
+TEST(NexusFileReader, TakesSupportFromAnnotations)
+{
+    for (const SupportCase& c : kSupportCases)
+    {
+        for (std::size_t bufferSize : kBufferSizes)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", buffer of " + std::to_string(bufferSize));
+            TreeChoice choice;
+            choice.support = c.support;
+            const NexusTree tree = ReadTree(c.text, choice, bufferSize);
+            EXPECT_EQ(Newick(tree), c.newick);
+            EXPECT_EQ(tree.droppedKeys, c.droppedKeys);
+            EXPECT_EQ(tree.supportNodes, c.supportNodes);
+            EXPECT_EQ(tree.supportReplaced, c.supportReplaced);
+        }
+    }
+}
+
+struct SplitCase
+{
+    const char* text;
+    std::vector<std::pair<std::string_view, std::string_view>> pairs;
+};
+
+const SplitCase kSplitCases[] = {
+    {"prob=0.98", {{"prob", "0.98"}}},
+    {"height_95%_HPD={1.2,3.4},posterior=1", {{"height_95%_HPD", "{1.2,3.4}"}, {"posterior", "1"}}},
+    {"name=\"a,b\", rate = 2 ", {{"name", "a,b"}, {"rate", "2"}}},
+    {"set={{1,2},{3}},x=1", {{"set", "{{1,2},{3}}"}, {"x", "1"}}},
+    {"U", {}},
+    {"W 0.5", {}},
+    {"=1,k=", {{"k", ""}}},
+    {"", {}},
+};
+
+TEST(SplitAnnotation, GivesKeysAndValues)
+{
+    for (const SplitCase& c : kSplitCases)
+        EXPECT_EQ(NexusReader::SplitAnnotation(c.text), c.pairs) << c.text;
+}
+
+// Annotations are tokens of their own only while they are kept; other comments never are.
+TEST(NexusTokenizer, GivesAnnotationsWhileKept)
+{
+    for (std::size_t bufferSize : kBufferSizes)
+    {
+        SCOPED_TRACE(bufferSize);
+        std::istringstream in("a[&x=1]b [c] [&y=[n]\r\nz] ; [&skipped] d");
+        NexusReader::NexusTokenizer tokenizer(in, bufferSize);
+        EXPECT_EQ(tokenizer.Next().text, "a");
+        tokenizer.SetKeepAnnotations(true);
+        const NexusReader::Token& first = tokenizer.Next();
+        EXPECT_EQ(first.kind, NexusReader::TokenKind::Annotation);
+        EXPECT_EQ(first.text, "x=1");
+        EXPECT_EQ(first.column, 2u);
+        EXPECT_EQ(tokenizer.Next().text, "b");
+        const NexusReader::Token& second = tokenizer.Next();
+        EXPECT_EQ(second.kind, NexusReader::TokenKind::Annotation);
+        EXPECT_EQ(second.text, "y=[n]\nz");
+        EXPECT_EQ(tokenizer.Next().text, ";");
+        tokenizer.SetKeepAnnotations(false);
+        EXPECT_EQ(tokenizer.Next().text, "d");
+        EXPECT_EQ(tokenizer.Next().kind, NexusReader::TokenKind::End);
     }
 }
 

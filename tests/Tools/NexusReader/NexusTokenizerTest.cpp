@@ -58,6 +58,8 @@ std::string Describe(const Token& token)
         return at + "end" + (token.text.empty() ? "" : " " + Escaped(token.text));
     case TokenKind::Punctuation:
         return at + "punct " + Escaped(token.text);
+    case TokenKind::Annotation:
+        return at + "annotation " + Escaped(token.text);
     case TokenKind::Word:
         break;
     }
