@@ -41,6 +41,19 @@ bool IsContinuation(char byte)
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+// Where the well-formed character that holds the byte at `at` begins: `at` itself when that
+// byte begins one or belongs to none. A character has at most three continuation bytes.
+std::size_t CharacterStart(std::string_view text, std::size_t at)
+{
+    for (std::size_t back = 1; back <= 3 && back <= at && IsContinuation(text[at]); ++back)
+    {
+        const std::size_t start = at - back;
+        if (!IsContinuation(text[start]))
+            return Utf8CharacterAt(text, start).length > back ? start : at;
+    }
+    return at;
+}
+
 } // namespace
 
 std::string ToUpper(const std::string& text)
@@ -109,20 +122,16 @@ std::string_view Utf8Head(std::string_view text, std::size_t maxBytes)
 {
     if (text.size() <= maxBytes)
         return text;
-    std::size_t end = maxBytes;
-    while (end > 0 && IsContinuation(text[end]))
-        --end;
-    return text.substr(0, end);
+    return text.substr(0, CharacterStart(text, maxBytes));
 }
 
 std::string_view Utf8Tail(std::string_view text, std::size_t maxBytes)
 {
     if (text.size() <= maxBytes)
         return text;
-    std::size_t start = text.size() - maxBytes;
-    while (start < text.size() && IsContinuation(text[start]))
-        ++start;
-    return text.substr(start);
+    const std::size_t cut = text.size() - maxBytes;
+    const std::size_t start = CharacterStart(text, cut);
+    return text.substr(start == cut ? cut : start + Utf8CharacterAt(text, start).length);
 }
 
 } // namespace Bedrock

@@ -289,6 +289,8 @@ TEST(Text, CutsUtf8OnlyBetweenCharacters)
         {"a four-byte character at both ends", "\xf0\x9f\x8c\xb3x\xf0\x9f\x8c\xb3", 6,
          "\xf0\x9f\x8c\xb3x", "x\xf0\x9f\x8c\xb3"},
         {"room for none of it", "\xe2\x80\xae", 2, "", ""},
+        {"stray continuation bytes, cut where they stand", "a\x80\x80\x80\x80\x80\x80z", 5,
+         "a\x80\x80\x80\x80", "\x80\x80\x80\x80z"},
     };
     for (const CutCase& c : cases)
     {
