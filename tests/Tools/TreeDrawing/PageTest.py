@@ -318,6 +318,23 @@ def test_zoom_pan(case):
         page.close()
 
 
+def test_deep(case):
+    """Zoomed into the middle of a caterpillar 20,000 deep, only what reaches the screen is drawn."""
+    leaves = 20000
+    newick = "".join("(%d:1," % i for i in range(1, leaves)) + "%d:1" % leaves + ")" * (leaves - 1)
+    names = ["Deep_%05d" % i for i in range(1, leaves + 1)]
+    page = Page(case.draw(case.write("deep.nex", nexus(names, newick + ";"))))
+    try:
+        state = page.state()
+        for _ in range(5):
+            state = page.wheel(400, 300, -900)
+        expect(state["zoom"] > 1000 and state["drawnLeaves"] > 10, state["zoom"])
+        drawn = state["drawnNodes"] + state["drawnLeaves"] + state["drawnWedges"]
+        expect(drawn < 300, "%d items drawn for a screen of some 60 lines" % drawn)
+    finally:
+        page.close()
+
+
 def test_hover(case):
     """Hovering a leaf or a node shows its name, branch length, distance and inner label."""
     page = Page(case.draw(os.path.join(case.examples, "felids.nex")))

@@ -244,13 +244,34 @@ function visibleChildren(v, firstRow, lastRow) {
   return items;
 }
 
+// The deepest node whose subtree holds every line on the screen, found from the root down; the
+// nodes above it whose lines reach the screen go into `opened`. Zoomed into a caterpillar, the
+// thousands of nodes above the screen are passed over, not opened one by one.
+function startOf(firstRow, lastRow, opened) {
+  for (let v = 0; ;) {
+    if (childCount[v] === 0 || folded[v] || span[v] * view.sy < 2 * readable) return v;
+    let low = childStart[v], high = childStart[v + 1] - 1;
+    while (low < high) { // the first child that ends below the top of the screen
+      const m = (low + high) >> 1;
+      const c = children[m];
+      if (top[c] + span[c] > firstRow) high = m; else low = m + 1;
+    }
+    const c = children[low];
+    if (top[c] > firstRow || top[c] + span[c] < lastRow) return v;
+    const first = children[childStart[v]], last = children[childStart[v + 1] - 1];
+    const onScreen = (y) => y >= 0 && y <= height;
+    if (onScreen(Y(row[v])) || (Y(row[first]) < height && Y(row[last]) > 0)) opened.push(v);
+    v = c;
+  }
+}
+
 function choose() {
   const budget = Math.max(60, Math.ceil(height / rules.minRowHeight) * 2);
   const firstRow = (0 - view.ty) / view.sy, lastRow = (height - view.ty) / view.sy;
   const shown = [], opened = [];
   if (n === 0 || top[0] + span[0] <= firstRow || top[0] >= lastRow) return { shown, opened };
   const heap = new Heap();
-  heap.push(nodeItem(0));
+  heap.push(nodeItem(startOf(firstRow, lastRow, opened)));
   let count = 1;
   while (heap.size > 0) {
     const item = heap.pop();
