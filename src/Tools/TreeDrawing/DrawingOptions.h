@@ -9,6 +9,7 @@ namespace TreeDrawing
 struct DrawingOptions
 {
     // In pixels (points in a PDF); 0 picks a size that grows with the leaf count, up to a cap.
+    // The pictures' only: the page fills the browser's window.
     int width = 0;
     int height = 0;
     // Positions by depth even when the tree has branch lengths.
