@@ -56,7 +56,8 @@ class Page:
         self.profile = tempfile.mkdtemp(prefix="kiv-page-profile.")
         for argument in ["--headless=new", "--disable-gpu", "--no-first-run",
                          "--disable-background-networking", "--disable-component-update",
-                         "--disable-sync", "--disable-quic", "--user-data-dir=" + self.profile,
+                         "--disable-sync", "--disable-quic", "--disable-dev-shm-usage",
+                         "--user-data-dir=" + self.profile,
                          "--window-size=%d,%d" % size]:
             options.add_argument(argument)
         # Chromium refuses to start as root with its sandbox; nobody else needs it turned off.

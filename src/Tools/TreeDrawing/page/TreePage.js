@@ -180,8 +180,8 @@ function zoomAt(x, y, factor) {
 // ---- What is drawn: the subtrees that the screen has room for -----------------------------------
 // A subtree opens, largest on the screen first, while it is taller than two readable lines and
 // the drawing stays within a budget of items that the screen can show; every other one is one
-// wedge. Children shorter than a line of text are drawn together as a wedge of runs, as the
-// pictures draw the root's runs, and nothing outside the screen is visited.
+// wedge. Children shorter than a line of text are drawn together, in runs of a wedge each, as
+// the pictures draw the root's runs, and nothing outside the screen is visited.
 
 class Heap {
   constructor() { this.items = []; }
