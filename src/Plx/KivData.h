@@ -29,6 +29,11 @@ public:
 
     const TranslateTable& GetTranslateTable() const { return m_translateTable; }
 
+    // The table itself, writable, for a caller that hands it on to be filled from this record
+    // (a tree document's StoreToModel): the copy is then an assignment to itself, which changes
+    // nothing, so a table of a million entries is never held twice.
+    TranslateTable& GetOwnTranslateTable() { return m_translateTable; }
+
     void SetTranslateTable(const TranslateTable& table)
     {
         if (&table != &m_translateTable)

@@ -2,18 +2,13 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
-#include <boost/make_shared.hpp>
 
 #include "Plx/CTree.h"
-#include "Plx/KivDataModel.h"
 #include "Tools/KivHost/Command.h"
 #include "Tools/KivHost/LeafNames.h"
-#include "Tools/KivHost/LeaveAtExit.h"
 #include "Tools/KivHost/PluginDriver.h"
 
 namespace KivHost
@@ -43,41 +38,18 @@ public:
 
     int Run(PluginDriver& plugin) override
     {
-        const auto document = plugin.Import(m_in);
+        plugin.Import(m_in);
         if (m_viaModel)
-            ThroughModel(*document);
-        plugin.Export(document, m_out,
+        {
+            const Plx::CTree& tree = plugin.StoreToModel();
+            plugin.LoadFromModel(LeafNameCopies(tree, plugin.GetRecord().GetTranslateTable()));
+        }
+        plugin.Export(m_out,
                       m_noVerify ? PluginDriver::ReadBack::kSkip : PluginDriver::ReadBack::kVerify);
-        LeaveAtExit(document);
         return 0;
     }
 
 private:
-    // Gives the document a new record made through the model. The model goes when this returns,
-    // before the export and its check, which would otherwise hold it beside the new record and
-    // the one read back; it is a few large arrays, quick to free.
-    void ThroughModel(KivImportExport::IKivDataObject& document) const
-    {
-        auto model = std::make_unique<Plx::KivDataModel>();
-        std::vector<std::string> names;
-        {
-            PluginDriver::StoreToModel(document, *model, m_in);
-            // The tree now holds the shape, so the record's Newick text, which may run to tens
-            // of megabytes, goes before the names are gathered: a record of the table alone
-            // takes its place (the document is the record's only holder).
-            auto tableOnly = boost::make_shared<Plx::KivData>();
-            tableOnly->SetTranslateTable(std::move(PluginDriver::RecordTable(document)));
-            document.SetData(tableOnly);
-            const std::vector<std::string_view> found =
-                LeafNames(*model->GetTree(), tableOnly->GetTranslateTable());
-            names.assign(found.begin(), found.end());
-        }
-        // The tree and the names now hold all that the new record is made of: the old one goes
-        // before LoadFromModel builds the new, so that the two are never held at once.
-        document.SetData({});
-        document.LoadFromModel(*model, names);
-    }
-
     std::string m_in;
     std::string m_out;
     bool m_viaModel = false;

@@ -99,18 +99,10 @@ public:
         const TreeDrawing::PangoTextMeasurer measurer;
         TreeDrawing::Layout layout;
         std::string pageText;
-        {
-            const auto document = Read(plugin);
-            Plx::KivDataModel model;
-            const auto& table = PluginDriver::StoreToModel(*document, model, m_file);
-            const std::vector<std::string_view> names = LeafNames(*model.GetTree(), table);
-            const Plx::CTree& tree = *model.GetTree();
-            if (page)
-                pageText = Drawn([&] { return PageWriter::Render(tree, names, m_options); });
-            else
-                layout =
-                    Drawn([&] { return TreeLayouter(measurer).Compute(tree, names, m_options); });
-        }
+        Read(plugin);
+        LayOut(plugin, measurer, page, layout, pageText);
+        // The picture is made from the layout alone.
+        plugin.Release();
         ReplacementFile target(m_out);
         Drawn(
             [&]
@@ -126,22 +118,35 @@ public:
     }
 
 private:
+    // The layout of the job's tree, or the page's text, from the tree model.
+    void LayOut(PluginDriver& plugin, const TreeDrawing::PangoTextMeasurer& measurer, bool page,
+                TreeDrawing::Layout& layout, std::string& pageText) const
+    {
+        const Plx::CTree& tree = plugin.StoreToModel();
+        const std::vector<std::string_view> names =
+            LeafNames(tree, plugin.GetRecord().GetTranslateTable());
+        if (page)
+            pageText = Drawn([&] { return PageWriter::Render(tree, names, m_options); });
+        else
+            layout = Drawn([&] { return TreeLayouter(measurer).Compute(tree, names, m_options); });
+    }
+
     // The plug-in's document of the file; where the plug-in cannot read it, or --tree asks for
     // a tree, a document of the record that kivhost normalize would make, said on one line. A
     // file that neither reads is reported as the plug-in reports it.
-    boost::shared_ptr<KivImportExport::IKivDataObject> Read(PluginDriver& plugin) const
+    void Read(PluginDriver& plugin) const
     {
         if (!m_tree.empty())
             return ReadAsNormalizeDoes(plugin);
         try
         {
-            return plugin.Import(m_file);
+            plugin.Import(m_file);
         }
         catch (const HostError& pluginError)
         {
             try
             {
-                return ReadAsNormalizeDoes(plugin);
+                ReadAsNormalizeDoes(plugin);
             }
             catch (const HostError&)
             {
@@ -150,8 +155,7 @@ private:
         }
     }
 
-    boost::shared_ptr<KivImportExport::IKivDataObject>
-    ReadAsNormalizeDoes(PluginDriver& plugin) const
+    void ReadAsNormalizeDoes(PluginDriver& plugin) const
     {
         auto record = boost::make_shared<Plx::KivData>();
         std::string said;
@@ -162,10 +166,8 @@ private:
             said = "kivhost: drew " + TreeOfFile(tree, m_file) + " as kivhost normalize reads it" +
                    (m_tree.empty() ? ", which the plug-in cannot read" : "");
         }
-        const auto document = plugin.CreateDocument();
-        document->SetData(record);
+        plugin.Adopt(std::move(record), m_file);
         ReportLine(said);
-        return document;
     }
 
     static std::string_view FileName(std::string_view path)

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "Tools/KivHost/Command.h"
-#include "Tools/KivHost/LeaveAtExit.h"
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/StandardOutput.h"
 #include "Tools/KivHost/TerminalText.h"
@@ -34,13 +33,11 @@ public:
 
     int Run(PluginDriver& plugin) override
     {
-        const auto document = plugin.Import(m_file);
-        const auto& record = *document->GetData();
+        const Plx::KivData& record = plugin.Import(m_file);
         StandardOutput out;
         if (isatty(STDOUT_FILENO) == 1)
         {
             WriteForTerminal(out, record);
-            LeaveAtExit(document);
             return 0;
         }
         out.Write(record.GetNewick());
@@ -74,7 +71,6 @@ public:
         }
         out.Write(buffer.data(), used);
         out.Flush();
-        LeaveAtExit(document);
         return 0;
     }
 

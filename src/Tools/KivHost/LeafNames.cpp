@@ -60,14 +60,8 @@ int Compare(std::uint64_t tablePrefix, std::string_view tableLabel, const LeafKe
     return tableLabel.compare(key.Label());
 }
 
-} // namespace
-
-std::string_view LeafName(const Plx::CTree::Node& leaf, const Table& table)
-{
-    return NameOrLabel(table, table.find(std::string(leaf.label)), leaf.label);
-}
-
-std::vector<std::string_view> LeafNames(const Plx::CTree& tree, const Table& table)
+// The name of every leaf, by leaf index, as `Name` (a view or a copy).
+template <typename Name> std::vector<Name> NamesByLeaf(const Plx::CTree& tree, const Table& table)
 {
     std::vector<LeafKey> keys;
     keys.reserve(tree.GetLeafCount());
@@ -77,7 +71,7 @@ std::vector<std::string_view> LeafNames(const Plx::CTree& tree, const Table& tab
     std::sort(keys.begin(), keys.end());
 
     // The table has the keys' order, so one forward walk finds every entry.
-    std::vector<std::string_view> names(keys.size());
+    std::vector<Name> names(keys.size());
     auto entry = table.begin();
     std::uint64_t entryPrefix = entry != table.end() ? Prefix(entry->first) : 0;
     for (const LeafKey& key : keys)
@@ -92,6 +86,23 @@ std::vector<std::string_view> LeafNames(const Plx::CTree& tree, const Table& tab
             entry != table.end() && order == 0 ? std::string_view(entry->second) : key.Label();
     }
     return names;
+}
+
+} // namespace
+
+std::string_view LeafName(const Plx::CTree::Node& leaf, const Table& table)
+{
+    return NameOrLabel(table, table.find(std::string(leaf.label)), leaf.label);
+}
+
+std::vector<std::string_view> LeafNames(const Plx::CTree& tree, const Table& table)
+{
+    return NamesByLeaf<std::string_view>(tree, table);
+}
+
+std::vector<std::string> LeafNameCopies(const Plx::CTree& tree, const Table& table)
+{
+    return NamesByLeaf<std::string>(tree, table);
 }
 
 } // namespace KivHost

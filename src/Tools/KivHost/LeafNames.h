@@ -1,6 +1,7 @@
 #pragma once
 // The names that a person sees for a host tree's leaves.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,10 @@ std::string_view LeafName(const Plx::CTree::Node& leaf, const Plx::KivData::Tran
 // LeafName of every leaf, by leaf index. One sorted walk along the table rather than a lookup
 // per leaf, which misses the cache at every level of the table: seconds for a million leaves.
 std::vector<std::string_view> LeafNames(const Plx::CTree& tree,
+                                        const Plx::KivData::TranslateTable& table);
+
+// The same names copied, for a caller that lets the table go before it is done with them.
+std::vector<std::string> LeafNameCopies(const Plx::CTree& tree,
                                         const Plx::KivData::TranslateTable& table);
 
 } // namespace KivHost

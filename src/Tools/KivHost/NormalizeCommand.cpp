@@ -66,10 +66,8 @@ public:
         if (changes.count != 0 && m_strict)
             throw HostError("kivhost: " + m_in + ": " + changes.Describe("would change") +
                             "; nothing written (--strict)");
-        const auto document = plugin.CreateDocument();
-        document->SetData(record);
-        record.reset();
-        plugin.Export(document, m_out, PluginDriver::ReadBack::kVerify);
+        plugin.Adopt(std::move(record), m_in);
+        plugin.Export(m_out, PluginDriver::ReadBack::kVerify);
         if (changes.count != 0)
             kept += "; " + changes.Describe("changed");
         ReportLine(kept);

@@ -91,15 +91,19 @@ PluginDriver::PluginDriver(Stowage::Format& format, DocumentFactory createDocume
 {
 }
 
-boost::shared_ptr<IKivDataObject> PluginDriver::Import(const std::string& file)
+PluginDriver::~PluginDriver() = default;
+
+const Plx::KivData& PluginDriver::Import(const std::string& file)
 {
+    Release();
+    m_file = file;
     try
     {
         const auto stream = OpenForImport(file, file);
         if (!stream->IsOpen())
             throw HostError("kivhost: cannot open " + file + ": " +
                             std::strerror(stream->GetError()));
-        return ImportFrom(stream, file, "Reading " + file);
+        m_document = ImportFrom(stream, file, "Reading " + file);
     }
     catch (const HostError& e)
     {
@@ -107,16 +111,36 @@ boost::shared_ptr<IKivDataObject> PluginDriver::Import(const std::string& file)
             throw;
         throw HostError(std::string(e.what()) + " (kivhost normalize " + file + " OUT reads it)");
     }
+    return GetRecord();
 }
 
-boost::shared_ptr<IKivDataObject> PluginDriver::CreateDocument() const
+const Plx::KivData& PluginDriver::Adopt(boost::shared_ptr<Plx::KivData> record,
+                                        const std::string& file)
 {
+    Release();
     if (!m_createDocument)
         throw HostError("kivhost: the plug-in has no KivDataObjectFactory::Create");
-    const auto document = m_createDocument();
-    if (!document)
+    m_document = m_createDocument();
+    if (!m_document)
         throw HostError("kivhost: the plug-in made no tree document");
-    return document;
+    m_file = file;
+    m_document->SetData(record);
+    return GetRecord();
+}
+
+const Plx::KivData& PluginDriver::GetRecord() const
+{
+    const auto& record = Document().GetData();
+    if (!record)
+        throw HostError("kivhost: " + m_file + ": the tree document holds no record");
+    return *record;
+}
+
+KivImportExport::IKivDataObject& PluginDriver::Document() const
+{
+    if (!m_document)
+        throw HostError("kivhost: no tree document was read");
+    return *m_document;
 }
 
 boost::shared_ptr<IKivDataObject>
@@ -142,8 +166,7 @@ PluginDriver::ImportFrom(const boost::shared_ptr<Stowage::FileInputStream>& stre
     return tree;
 }
 
-void PluginDriver::Export(const boost::shared_ptr<IKivDataObject>& document,
-                          const std::string& file, ReadBack readBack)
+void PluginDriver::Export(const std::string& file, ReadBack readBack)
 {
     ReplacementFile target(file);
     // The stream names the file that the user asked for, so the plug-in's reports name it too.
@@ -157,7 +180,7 @@ void PluginDriver::Export(const boost::shared_ptr<IKivDataObject>& document,
     try
     {
         written = m_format.CreateExporter(stream, 0, nullptr)
-                      ->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(document), log,
+                      ->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(m_document), log,
                                progress, 0);
     }
     catch (const Bedrock::Exception& e)
@@ -169,18 +192,16 @@ void PluginDriver::Export(const boost::shared_ptr<IKivDataObject>& document,
     if (!stream->Close())
         throw HostError("kivhost: cannot write " + file + ": " + std::strerror(stream->GetError()));
     if (readBack == ReadBack::kVerify && target.GetWritePath() != file)
-        Verify(*document, target.GetWritePath(), file);
+        Verify(target.GetWritePath(), file);
     target.Commit();
 }
 
-void PluginDriver::Verify(IKivDataObject& document, const std::string& path,
-                          const std::string& file)
+void PluginDriver::Verify(const std::string& path, const std::string& file)
 {
     const std::string failed =
         "kivhost: " + file + ": not written, as it would not read back the same: ";
-    const ExportedRecord written(document.GetData());
-    document.SetData({});
-    boost::shared_ptr<IKivDataObject> readBack;
+    const ExportedRecord written(Document().GetData());
+    m_document->SetData({});
     {
         // A file that cannot be opened (an OUT of mode 0200) says nothing of what it holds.
         const auto stream = OpenForImport(path, file);
@@ -189,7 +210,7 @@ void PluginDriver::Verify(IKivDataObject& document, const std::string& path,
                             ": cannot read it back: " + std::strerror(stream->GetError()));
         try
         {
-            readBack = ImportFrom(stream, file, "Checking " + file);
+            m_readBack = ImportFrom(stream, file, "Checking " + file);
         }
         catch (const HostError& e)
         {
@@ -205,35 +226,60 @@ void PluginDriver::Verify(IKivDataObject& document, const std::string& path,
             throw HostError(failed + why);
         }
     }
-    const std::string difference = written.FirstDifference(*readBack->GetData());
+    const std::string difference = written.FirstDifference(*m_readBack->GetData());
     if (!difference.empty())
         throw HostError(failed + difference);
-    // The file is proven and the job nearly done: the record read back is not freed entry by
-    // entry.
-    LeaveAtExit(std::move(readBack));
 }
 
-const Plx::KivData::TranslateTable& PluginDriver::StoreToModel(IKivDataObject& document,
-                                                               Plx::KivDataModel& model,
-                                                               const std::string& file)
+const Plx::CTree& PluginDriver::StoreToModel()
 {
-    model.SetTree(std::make_unique<Plx::CTree>());
-    auto& table = RecordTable(document);
+    const auto& record = Document().GetData();
+    if (!record)
+        throw HostError("kivhost: " + m_file + ": the tree document holds no record");
+    m_model = std::make_unique<Plx::KivDataModel>();
+    m_model->SetTree(std::make_unique<Plx::CTree>());
     try
     {
-        document.StoreToModel(model, table);
+        // Given the record's own table, the document's copy of the table into it changes
+        // nothing.
+        m_document->StoreToModel(*m_model, record->GetOwnTranslateTable());
     }
     catch (const Bedrock::Exception& e)
     {
         // The document raises without a log entry or a file name.
-        throw HostError("kivhost: " + file + ": " + Bedrock::NarrowUtf8(e.GetMessageText()));
+        throw HostError("kivhost: " + m_file + ": " + Bedrock::NarrowUtf8(e.GetMessageText()));
     }
-    return table;
+    // A record of the table alone takes the old one's place, which goes with its Newick text.
+    auto tableOnly = boost::make_shared<Plx::KivData>();
+    tableOnly->SetTranslateTable(std::move(record->GetOwnTranslateTable()));
+    m_document->SetData(tableOnly);
+    return *m_model->GetTree();
 }
 
-Plx::KivData::TranslateTable& PluginDriver::RecordTable(IKivDataObject& document)
+void PluginDriver::LoadFromModel(const std::vector<std::string>& leafNames)
 {
-    return const_cast<Plx::KivData::TranslateTable&>(document.GetData()->GetTranslateTable());
+    if (!m_model)
+        throw HostError("kivhost: " + m_file + ": no tree model was set up");
+    Document().SetData({});
+    m_document->LoadFromModel(*m_model, leafNames);
+    m_model.reset();
+}
+
+void PluginDriver::Release()
+{
+    m_readBack.reset();
+    m_model.reset();
+    m_document.reset();
+}
+
+void PluginDriver::LeaveForExit()
+{
+    if (m_readBack)
+        LeaveAtExit(std::move(m_readBack));
+    if (m_model)
+        LeaveAtExit(std::move(m_model));
+    if (m_document)
+        LeaveAtExit(std::move(m_document));
 }
 
 } // namespace KivHost

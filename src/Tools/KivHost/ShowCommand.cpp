@@ -5,9 +5,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "Plx/KivDataModel.h"
+#include "Plx/CTree.h"
 #include "Tools/KivHost/Command.h"
-#include "Tools/KivHost/LeaveAtExit.h"
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/StandardOutput.h"
 #include "Tools/KivHost/TreeArt.h"
@@ -29,14 +28,11 @@ public:
 
     int Run(PluginDriver& plugin) override
     {
-        const auto document = plugin.Import(m_file);
-        auto model = std::make_unique<Plx::KivDataModel>();
-        const auto& table = PluginDriver::StoreToModel(*document, *model, m_file);
+        plugin.Import(m_file);
+        const Plx::CTree& tree = plugin.StoreToModel();
         StandardOutput out;
-        out.Write(TreeArt(*model->GetTree(), table).Draw());
+        out.Write(TreeArt(tree, plugin.GetRecord().GetTranslateTable()).Draw());
         out.Flush();
-        LeaveAtExit(std::move(model));
-        LeaveAtExit(document);
         return 0;
     }
 

@@ -260,7 +260,9 @@ int main(int argc, char** argv)
         {
             const auto format = library.LoadFormat();
             KivHost::PluginDriver plugin(*format, library.GetDocumentFactory());
-            return parsed.command->Run(plugin);
+            const int status = parsed.command->Run(plugin);
+            plugin.LeaveForExit();
+            return status;
         }
         catch (...)
         {
