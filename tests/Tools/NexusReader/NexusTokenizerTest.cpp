@@ -66,9 +66,9 @@ std::string Describe(const Token& token)
     return at + (token.quoted ? "quoted " : "word ") + Escaped(token.text);
 }
 
-// Runs `ops` on the tokenizer ('n' for Next, 's' for SkipStatement), then Next up to the end
-// of the input. Each op gives one line: the token, "skip" or "skip: end"; a ReadError ends
-// the run with "LINE:COLUMN error MESSAGE".
+// Runs `ops` on the tokenizer ('n' for Next, 's' for SkipStatement, 'k' and 'd' to keep and drop
+// annotations), then Next up to the end of the input. Next and SkipStatement give one line each:
+// the token, "skip" or "skip: end"; a ReadError ends the run with "LINE:COLUMN error MESSAGE".
 std::vector<std::string> Tokens(const std::string& input, std::size_t bufferSize,
                                 const std::string& ops = "")
 {
@@ -81,6 +81,8 @@ std::vector<std::string> Tokens(const std::string& input, std::size_t bufferSize
         {
             if (op == 's')
                 out.push_back(tokenizer.SkipStatement() ? "skip" : "skip: end");
+            else if (op == 'k' || op == 'd')
+                tokenizer.SetKeepAnnotations(op == 'k');
             else
                 out.push_back(Describe(tokenizer.Next()));
         }
@@ -188,6 +190,49 @@ const TokenCase kTokenCases[] = {
      "(a[&&NHX:S=x]:1[&rate=1.5e-3])[&R];",
      {"1:1 punct (", "1:2 word a", "1:14 punct :", "1:15 word 1", "1:30 punct )", "1:35 punct ;",
       "1:36 end"}},
+    {"annotations kept",
+     "(a[&R]:1[&rate=1.5e-3,x={1,2}])",
+     {"1:1 punct (", "1:2 word a", "1:3 annotation R", "1:7 punct :", "1:8 word 1",
+      "1:9 annotation rate=1.5e-3,x={1,2}", "1:31 punct )", "1:32 end"},
+     "k"},
+    {"kept annotation ends a word",
+     "a[&x]b",
+     {"1:1 word a", "1:2 annotation x", "1:6 word b", "1:7 end"},
+     "k"},
+    {"empty annotation", "[&]", {"1:1 annotation ", "1:4 end"}, "k"},
+    {"annotation holding brackets",
+     "[&a[b[]]c]d",
+     {"1:1 annotation a[b[]]c", "1:11 word d", "1:12 end"},
+     "k"},
+    {"annotation holding a quote and a blank",
+     "[& it's]",
+     {"1:1 annotation  it's", "1:9 end"},
+     "k"},
+    {"annotation over lines, each line break one LF",
+     "\n [&a\r\nb\rc\n]d",
+     {"2:2 annotation a\\x0Ab\\x0Ac\\x0A", "5:2 word d", "5:3 end"},
+     "k"},
+    {"annotations one after the other",
+     "[&a][x][&b]",
+     {"1:1 annotation a", "1:8 annotation b", "1:12 end"},
+     "k"},
+    {"comments not opened by \"[&\" are still skipped",
+     "[ &a][a&b][[&c]][]x",
+     {"1:19 word x", "1:20 end"},
+     "k"},
+    {"annotation in a quoted word is text", "'[&x]'", {"1:1 quoted [&x]", "1:7 end"}, "k"},
+    {"annotation in a skipped statement is skipped",
+     "a [&x;] b; [&y]",
+     {"skip", "1:12 annotation y", "1:16 end"},
+     "ks"},
+    {"annotations dropped again",
+     "[&x] a [&y] b",
+     {"1:1 annotation x", "1:6 word a", "1:13 word b", "1:14 end"},
+     "knd"},
+    {"annotation left open",
+     "a\n [&x[]",
+     {"1:1 word a", "2:2 " + std::string(kUnclosedComment)},
+     "k"},
     {"comment left open", "a [x", {"1:1 word a", "1:3 " + std::string(kUnclosedComment)}},
     {"outer comment left open", "[a[b]c", {"1:1 " + std::string(kUnclosedComment)}},
     {"comment left open over lines", "\r\n\r\n  [a\n", {"3:3 " + std::string(kUnclosedComment)}},
@@ -282,7 +327,7 @@ TEST(NexusTokenizer, MakesTokens)
     }
 }
 
-// One byte of every value between two words, inside a quoted word and inside a comment.
+// One byte of every value between two words, inside a quoted word, a comment and an annotation.
 TEST(NexusTokenizer, ClassifiesEveryByte)
 {
     const std::string blanks = " \t\v\f";
@@ -321,6 +366,11 @@ TEST(NexusTokenizer, ClassifiesEveryByte)
             EXPECT_EQ(TokensAtEveryBuffer("[a" + byte + "b]x"),
                       (std::vector<std::string>{lineBreak ? "2:3 word x" : "1:6 word x",
                                                 lineBreak ? "2:4 end" : "1:7 end"}));
+            EXPECT_EQ(
+                TokensAtEveryBuffer("[&a" + byte + "b]x", "k"),
+                (std::vector<std::string>{
+                    "1:1 annotation a" + Escaped(lineBreak ? "\n" : byte) + "b",
+                    lineBreak ? "2:3 word x" : "1:7 word x", lineBreak ? "2:4 end" : "1:8 end"}));
         }
     }
 }
@@ -368,6 +418,10 @@ TEST(NexusTokenizer, CountsLineEndsAcrossRefills)
                                                     line + ":1 word b", line + ":2 end"}));
                 EXPECT_EQ(Tokens("[" + xs + le + "]b", bufferSize),
                           (std::vector<std::string>{line + ":2 word b", line + ":3 end"}));
+                EXPECT_EQ(Tokens("[&" + xs + le + "]b", bufferSize, "k"),
+                          (std::vector<std::string>{"1:1 annotation " +
+                                                        Escaped(xs + std::string(end.lines, '\n')),
+                                                    line + ":2 word b", line + ":3 end"}));
                 EXPECT_EQ(Tokens("'" + xs + le + "y'", bufferSize),
                           (std::vector<std::string>{
                               "1:1 quoted " + Escaped(xs + std::string(end.lines, '\n') + "y"),
