@@ -51,6 +51,10 @@ int main(int argc, char** argv)
             CLI::ignore_case));
     app.add_option("--trees", trees, "Number of trees, each of LEAVES leaves (real-world only) (1)")
         ->check(CLI::Range(std::uint32_t{1}, std::uint32_t{0xFFFFFFFE}));
+    bool cut = false;
+    app.add_flag("--cut", cut,
+                 "End the file halfway through its last tree, as a log still being written or "
+                 "cut off ends (real-world only)");
     app.add_option("--seed", seed, "Seed of the random numbers (1)");
     app.add_option("-o,--output", output, "File to write instead of standard output");
     try
@@ -67,6 +71,11 @@ int main(int argc, char** argv)
     {
         std::string text =
             KivBench::NexusGenerator(leaves, shape, seed, order, dialect, trees).Generate();
+        if (cut && dialect == KivBench::Dialect::kRealWorld)
+        {
+            const std::size_t last = text.rfind("\ttree ");
+            text.resize(last + (text.size() - last) / 2);
+        }
         std::FILE* file = output.empty() ? stdout : std::fopen(output.c_str(), "wb");
         if (!file)
         {

@@ -58,7 +58,8 @@ fi
 
 # The files: name, leaves, shape, order of the TRANSLATE labels, and for files as tree programs
 # write them the dialect real-world and the number of trees (rw*: the same trees as r*; m10k:
-# 10,000 trees of 500 leaves, of which normalize keeps the first). Numeric order (1, 2, ..., 10)
+# 10,000 trees of 500 leaves, of which normalize keeps the first; m10kcut: the same file ended
+# halfway through its last tree, as a log still being written). Numeric order (1, 2, ..., 10)
 # is what programs write; textual order (1, 10, 100, ...) is the writer's own, so convert gives
 # back those files' bytes. Each is made again when the generator is newer.
 files=(r10k:10000:random:numeric
@@ -67,14 +68,14 @@ files=(r10k:10000:random:numeric
     tr100k:100000:random:textual tr1m:1000000:random:textual
     tc100k:100000:caterpillar:textual tc1m:1000000:caterpillar:textual
     rw100k:100000:random:numeric:real-world:1 rw1m:1000000:random:numeric:real-world:1
-    m10k:500:random:numeric:real-world:10000)
+    m10k:500:random:numeric:real-world:10000 m10kcut:500:random:numeric:real-world:10000:cut)
 mkdir -p "$data"
 for entry in "${files[@]}"; do
-    IFS=: read -r name leaves shape order dialect trees <<<"$entry"
+    IFS=: read -r name leaves shape order dialect trees cut <<<"$entry"
     file=$data/$name.nex
     if [ ! -s "$file" ] || [ "$generate" -nt "$file" ]; then
         "$generate" "$leaves" --shape "$shape" --order "$order" --dialect "${dialect:-plugin}" \
-            --trees "${trees:-1}" --seed 1 --output "$file.tmp"
+            --trees "${trees:-1}" ${cut:+--cut} --seed 1 --output "$file.tmp"
         mv "$file.tmp" "$file"
     fi
 done
@@ -90,7 +91,7 @@ commands=(cat floor dump show convert via-model draw-png draw-svg)
 # The plug-in reads none of the real-world files: only kivhost normalize runs on those.
 commands_of() {
     case "$1" in
-    rw* | m10k) echo cat normalize ;;
+    rw* | m10k*) echo cat normalize ;;
     *) echo "${commands[@]}" ;;
     esac
 }
@@ -118,7 +119,7 @@ failures=()
 
 # The warm-up run: peak memory, exit status, and the check of what convert wrote.
 for entry in "${files[@]}"; do
-    IFS=: read -r name leaves shape order dialect trees <<<"$entry"
+    IFS=: read -r name leaves shape order dialect trees cut <<<"$entry"
     file=$data/$name.nex
     for command in $(commands_of "$name"); do
         key=$name:$command
@@ -143,7 +144,7 @@ done
 # The timed runs, interleaved so that a slow moment of the machine spreads over every command.
 for ((run = 1; run <= runs; run++)); do
     for entry in "${files[@]}"; do
-        IFS=: read -r name leaves shape order dialect trees <<<"$entry"
+        IFS=: read -r name leaves shape order dialect trees cut <<<"$entry"
         file=$data/$name.nex
         for command in $(commands_of "$name"); do
             key=$name:$command
@@ -165,7 +166,7 @@ median() { # microsecond counts -> median in seconds
 }
 declare -A med size
 for entry in "${files[@]}"; do
-    IFS=: read -r name leaves shape order dialect trees <<<"$entry"
+    IFS=: read -r name leaves shape order dialect trees cut <<<"$entry"
     size[$name]=$(stat -c %s "$data/$name.nex")
     for command in $(commands_of "$name"); do
         key=$name:$command
@@ -184,7 +185,7 @@ report() {
     echo "|---|---:|---|---:|---:|---:|---:|---:|---:|"
     local entry name leaves shape order command key small
     for entry in "${files[@]}"; do
-        IFS=: read -r name leaves shape order dialect trees <<<"$entry"
+        IFS=: read -r name leaves shape order dialect trees cut <<<"$entry"
         for command in $(commands_of "$name"); do
             key=$name:$command
             local label=$command time="${med[$key]}" scale=-
@@ -264,6 +265,11 @@ targets() {
     check "rw1m normalize, time / time at rw100k" "$(ratio "$ok_big" "$ok_small")" 11.5
     check "m10k normalize (first of 10,000 trees), time / cat" \
         "$(ratio "$ok_many" "${med[m10k:cat]}")" 5
+    # A log cut inside its last tree costs no more than the whole log, within the run's spread.
+    local ok_cut=
+    [ "${status[m10kcut:normalize]}" = ok ] && ok_cut=${med[m10kcut:normalize]}
+    check "m10kcut normalize (the log cut short), time / m10k's" \
+        "$(ratio "$ok_cut" "$ok_many")" 1.1
     # A picture of a million leaves costs little more than its text drawing.
     for big in r1m tr1m; do
         for command in draw-png draw-svg; do

@@ -12,7 +12,6 @@ namespace NexusReader
 // name=\"a,b\"" gives prob 0.98, height_95%_HPD {1.2,3.4} and name a,b. Commas inside braces and
 // double quotes do not split; a value's double quotes are taken off; blanks around keys and
 // values are dropped. A part without "=" ("U", "R", "W 0.5") is no pair.
-std::vector<std::pair<std::string_view, std::string_view>>
-SplitAnnotation(std::string_view text);
+std::vector<std::pair<std::string_view, std::string_view>> SplitAnnotation(std::string_view text);
 
 } // namespace NexusReader
