@@ -251,6 +251,10 @@ TEST(Text, ConvertsBetweenUtf8AndWideText)
     // Beyond U+10FFFF, by value and by lead byte.
     EXPECT_EQ(Bedrock::WidenUtf8("\xf4\x90\x80\x80\xf5"), L"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(Bedrock::WidenUtf8("\xf4\x8f\xbf\xbf"), L"\U0010FFFF");
+    // The neighbours of the surrogates, and the last character, whose every bit is set.
+    EXPECT_EQ(Bedrock::WidenUtf8("\xed\x9f\xbf\xee\x80\x80"), L"\uD7FF\uE000");
+    EXPECT_EQ(Bedrock::NarrowUtf8(L"\uD7FF\uE000\U0010FFFF"),
+              "\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf");
     EXPECT_EQ(Bedrock::NarrowUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xef\xbf\xbd");
 }
 
