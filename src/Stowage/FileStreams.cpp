@@ -18,7 +18,7 @@ namespace
 
 // Line reads and small raw reads (a stream buffer asks for 4096 bytes at a time) are served from
 // reads of this size, so a large file costs hundreds of system calls, not tens of thousands.
-constexpr std::size_t kReadAhead = 64 * 1024;
+constexpr std::size_t kReadAhead = std::size_t{64} * 1024;
 
 long ReadSome(int fd, char* buffer, std::size_t size)
 {

@@ -7,6 +7,8 @@ Format::Format(bool internal) : m_internal(internal) {}
 
 Format::~Format() = default;
 
+// The host's signature takes the pointer by value.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 bool Format::CanExportPartially(boost::shared_ptr<IDataObject>)
 {
     return false;

@@ -150,7 +150,7 @@ protected:
 
     std::string WriteFile(const std::string& name, const std::string& content)
     {
-        const std::string path = (m_folder / name).string();
+        std::string path = (m_folder / name).string();
         std::ofstream(path, std::ios::binary) << content;
         return path;
     }
