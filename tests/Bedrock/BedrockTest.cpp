@@ -96,7 +96,8 @@ TEST(Exception, KeepsMessageCodeSourceAndLineThroughACopy)
 
     try
     {
-        throw sourced;
+        // A named exception, as its copy is what is checked.
+        throw sourced; // NOLINT(misc-throw-by-value-catch-by-reference)
     }
     catch (const std::exception& e)
     {
