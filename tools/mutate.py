@@ -130,6 +130,8 @@ def mutants_of(path, text):
             other = "false" if m.group(1) == "true" else "true"
             found.append(Mutant(path, number, m.start(), m.group(0), "return " + other))
         for m in INTEGER.finditer(code):
+            if re.search(r"\)\s*(const\s*)?=\s*$", code[:m.start()]):
+                continue  # "= 0" of a pure virtual function
             literal = m.group(1)
             value = int(literal, 0) if not re.fullmatch(r"0\d+", literal) else int(literal, 8)
             for moved in (value + 1, value - 1):
