@@ -80,9 +80,9 @@ public:
         command.add_flag("--no-inner-labels", m_noInnerLabels,
                          "Leave out the labels of inner nodes (support values)");
         AddTreeOption(command, m_tree);
-        command.footer("A file that the plug-in cannot read, or a tree chosen with --tree, is "
-                       "read as kivhost normalize reads it, and the names are drawn as the file "
-                       "has them.");
+        command.footer("A file that the plug-in cannot read, or whose tree the host's model "
+                       "refuses, or a tree chosen with --tree, is read as kivhost normalize reads "
+                       "it, and the names are drawn as the file has them.");
     }
 
     int Run(PluginDriver& plugin) override
@@ -99,8 +99,7 @@ public:
         const TreeDrawing::PangoTextMeasurer measurer;
         TreeDrawing::Layout layout;
         std::string pageText;
-        Read(plugin);
-        LayOut(plugin, measurer, page, layout, pageText);
+        LayOut(plugin, Read(plugin), measurer, page, layout, pageText);
         // The picture is made from the layout alone.
         plugin.Release();
         ReplacementFile target(m_out);
@@ -119,10 +118,10 @@ public:
 
 private:
     // The layout of the job's tree, or the page's text, from the tree model.
-    void LayOut(PluginDriver& plugin, const TreeDrawing::PangoTextMeasurer& measurer, bool page,
+    void LayOut(PluginDriver& plugin, const Plx::CTree& tree,
+                const TreeDrawing::PangoTextMeasurer& measurer, bool page,
                 TreeDrawing::Layout& layout, std::string& pageText) const
     {
-        const Plx::CTree& tree = plugin.StoreToModel();
         const std::vector<std::string_view> names =
             LeafNames(tree, plugin.GetRecord().GetTranslateTable());
         if (page)
@@ -131,28 +130,36 @@ private:
             layout = Drawn([&] { return TreeLayouter(measurer).Compute(tree, names, m_options); });
     }
 
-    // The plug-in's document of the file; where the plug-in cannot read it, or --tree asks for
-    // a tree, a document of the record that kivhost normalize would make, said on one line. A
-    // file that neither reads is reported as the plug-in reports it.
-    void Read(PluginDriver& plugin) const
+    // The job's tree, set up in the model from the plug-in's record; where the plug-in cannot
+    // read the file or the model refuses its record, or --tree asks for a tree, from the record
+    // that kivhost normalize would make, said on one line. A file that neither reads is reported
+    // as the plug-in reports it.
+    const Plx::CTree& Read(PluginDriver& plugin) const
     {
-        if (!m_tree.empty())
-            return ReadAsNormalizeDoes(plugin);
-        try
-        {
-            plugin.Import(m_file);
-        }
-        catch (const HostError& pluginError)
+        if (m_tree.empty())
         {
             try
             {
-                ReadAsNormalizeDoes(plugin);
+                plugin.Import(m_file);
+                return plugin.StoreToModel();
             }
-            catch (const HostError&)
+            catch (const HostError& pluginError)
             {
-                throw pluginError;
+                try
+                {
+                    ReadAsNormalizeDoes(plugin);
+                }
+                catch (const HostError&)
+                {
+                    throw pluginError;
+                }
             }
         }
+        else
+        {
+            ReadAsNormalizeDoes(plugin);
+        }
+        return plugin.StoreToModel();
     }
 
     void ReadAsNormalizeDoes(PluginDriver& plugin) const

@@ -95,11 +95,19 @@ test_draw_real_world() {
     run draw trees/mcmc.nex --tree 3 -o out/third.png
     expect "no tree 3" 1 '' 'kivhost: trees/mcmc.nex: no tree 3 (2 trees in the file)
 '
+    # A record that the tree model refuses (a leaf 3 missing from the table) is read again.
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Alpha,\n\t\t2 Beta;\n\tTREE t = (1,2,3);\nEND;\n' \
+        >trees/mismatch.nex
+    run draw trees/mismatch.nex -o out/mismatch.svg
+    expect "the model refuses the record" 0 '' 'kivhost: drew tree "t" of trees/mismatch.nex (tree 1 of 1) as kivhost normalize reads it, which the plug-in cannot read
+'
+    [ "$(svg_texts leaf out/mismatch.svg | tr '\n' ,)" = "Alpha,Beta,3," ] ||
+        fail "mismatch: $(svg_texts leaf out/mismatch.svg)"
     # A file that the plug-in reads is drawn from the plug-in's record, unless --tree asks.
     run draw trees/felids.nex --tree 1 -o out/felids.svg
     expect "--tree on the plug-in's file" 0 '' 'kivhost: drew tree "felids" of trees/felids.nex (tree 1 of 1) as kivhost normalize reads it
 '
-    expect_files "real-world files" out first.svg second.html felids.svg
+    expect_files "real-world files" out first.svg second.html mismatch.svg felids.svg
 }
 
 test_draw_failures() {
@@ -113,10 +121,11 @@ test_draw_failures() {
 '
     run draw trees/no-trees.nex -o saved/kept.png
     expect "no TREES block" 1 '' "$no_trees_report"
-    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Alpha,\n\t\t2 Beta;\n\tTREE t = (1,2,3);\nEND;\n' \
-        >trees/mismatch.nex
-    run draw trees/mismatch.nex -o saved/kept.png
-    expect "tree model refuses" 1 '' 'kivhost: trees/mismatch.nex: Error in setting up tree from Newick string!
+    # The plug-in reads the file, the tree model refuses its record, normalize's reader refuses it.
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Alpha,\n\t\t2 Beta;\n\tTREE t = (1,2));\nEND;\n' \
+        >trees/unbalanced.nex
+    run draw trees/unbalanced.nex -o saved/kept.png
+    expect "tree model refuses" 1 '' 'kivhost: trees/unbalanced.nex: Error in setting up tree from Newick string!
 '
     run draw trees/mammals.nex -o nowhere/tree.svg
     expect "OUT in a missing folder" 1 '' 'kivhost: cannot write nowhere/tree.svg: No such file or directory
