@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Plx/BranchLength.h"
+#include "Plx/NewickLabel.h"
 
 namespace Plx
 {
@@ -22,52 +23,19 @@ constexpr std::size_t kMaxTextLength =
 // The bound labels' starts are 32-bit too.
 constexpr std::size_t kMaxBoundLength = std::numeric_limits<std::uint32_t>::max();
 
-// Byte classes, looked up rather than tested, since every byte of a text passes through here.
-enum : std::uint8_t
-{
-    kWord = 0,        // part of an unquoted label or a branch length
-    kBlank = 1,       // space, tab, line feed, vertical tab, form feed, carriage return
-    kPunctuation = 2, // ( ) [ ] ' : ; ,
-    kEnd = 3,         // the terminating NUL
-};
-
-struct ByteClasses
-{
-    std::uint8_t of[256] = {};
-
-    constexpr ByteClasses()
-    {
-        for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'})
-            of[c] = kBlank;
-        for (unsigned char c : {'(', ')', '[', ']', '\'', ':', ';', ','})
-            of[c] = kPunctuation;
-        of[0] = kEnd;
-    }
-};
-
-constexpr ByteClasses kClasses;
-
 std::uint8_t ClassOf(char c)
 {
-    return kClasses.of[static_cast<unsigned char>(c)];
+    return NewickClassOf(c);
 }
 
 bool IsBlank(char c)
 {
-    return ClassOf(c) == kBlank;
+    return ClassOf(c) == kNewickBlank;
 }
 
 bool IsWordByte(char c)
 {
-    return ClassOf(c) == kWord;
-}
-
-bool NeedsQuotes(std::string_view label)
-{
-    for (char c : label)
-        if (!IsWordByte(c))
-            return true;
-    return false;
+    return ClassOf(c) == kNewickWord;
 }
 
 // Skips blanks and comments; false when a comment is left open.
@@ -404,7 +372,7 @@ std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInterna
             out += '(';
             continue;
         }
-        AppendLabel(out, GetBoundLabel(static_cast<std::size_t>(record.leafIndex)));
+        AppendNewickLabel(out, GetBoundLabel(static_cast<std::size_t>(record.leafIndex)));
         AppendLength(out, record, withBranchLengths);
     }
     for (std::int32_t node = size - 1; node != -1;
@@ -432,23 +400,6 @@ std::size_t CTree::WrittenLength(bool withBranchLengths, bool withInternalLabels
     return length;
 }
 
-void CTree::AppendLabel(std::string& out, std::string_view label)
-{
-    if (!NeedsQuotes(label))
-    {
-        out.append(label);
-        return;
-    }
-    out += '\'';
-    for (char c : label)
-    {
-        if (c == '\'')
-            out += '\'';
-        out += c;
-    }
-    out += '\'';
-}
-
 void CTree::AppendLength(std::string& out, const NodeRecord& record, bool withBranchLengths) const
 {
     if (!withBranchLengths || record.lengthLength == 0)
@@ -465,7 +416,8 @@ void CTree::AppendClose(std::string& out, std::int32_t node, bool withBranchLeng
     const NodeRecord& record = m_nodes[static_cast<std::size_t>(node)];
     out += ')';
     if (withInternalLabels)
-        AppendLabel(out, std::string_view(m_text.data() + record.textStart, record.labelLength));
+        AppendNewickLabel(out,
+                          std::string_view(m_text.data() + record.textStart, record.labelLength));
     AppendLength(out, record, withBranchLengths);
 }
 

@@ -193,11 +193,9 @@ private:
     void PlaceChildren();
     void BindLabels(char** labels, std::int32_t count, std::size_t length);
 
-    // The steps of WriteNewickTreeBlock: the length of the text without quotes, a label quoted
-    // where it must be, ":" and a node's branch length, and ")" with the label and length of an
-    // inner node (nothing for a leaf).
+    // The steps of WriteNewickTreeBlock: the length of the text without quotes, ":" and a node's
+    // branch length, and ")" with the label and length of an inner node (nothing for a leaf).
     std::size_t WrittenLength(bool withBranchLengths, bool withInternalLabels) const;
-    static void AppendLabel(std::string& out, std::string_view label);
     void AppendLength(std::string& out, const NodeRecord& record, bool withBranchLengths) const;
     void AppendClose(std::string& out, std::int32_t node, bool withBranchLengths,
                      bool withInternalLabels) const;

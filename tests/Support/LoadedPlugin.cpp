@@ -22,9 +22,6 @@ using KivImportExport::IKivDataObject;
 // The host's own integer, passed through to the streams untouched.
 constexpr std::int32_t kHostContext = 7;
 
-// The factory as the module exports it: KivImportExport::KivDataObjectFactory::Create().
-constexpr const char* kCreateSymbol = "_ZN15KivImportExport20KivDataObjectFactory6CreateEv";
-
 std::string Narrow(const std::wstring& text)
 {
     return Bedrock::NarrowUtf8(text);
@@ -49,8 +46,10 @@ LoadedPlugin::LoadFormatFn LoadedPlugin::GetLoadFormat() const
 
 boost::shared_ptr<IKivDataObject> LoadedPlugin::CreateDocument() const
 {
-    using CreateFn = boost::shared_ptr<IKivDataObject> (*)();
-    return reinterpret_cast<CreateFn>(m_library.Symbol(kCreateSymbol))();
+    const KivHost::PluginLibrary::DocumentFactory create = m_library.GetDocumentFactory();
+    if (!create)
+        throw std::runtime_error("the plug-in exports no KivDataObjectFactory::Create");
+    return create();
 }
 
 boost::shared_ptr<IKivDataObject>

@@ -9,6 +9,7 @@
 
 #include "Bedrock/Exception.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
+#include "Plx/TextualOrder.h"
 
 namespace KivImportExport
 {
@@ -30,23 +31,12 @@ void AddIndexEntries(const std::vector<std::string>& leafNames, Plx::KivData::Tr
     if (count == 0)
         return;
     table.emplace_hint(table.end(), IndexLabel(0), leafNames[0]);
-    // 1 to count - 1 in the order of their decimal texts: go down a digit while that stays below
-    // count, else step to the next number, dropping the trailing zeros that the step leaves.
-    std::size_t index = 1;
-    for (std::size_t k = 1; k < count; ++k)
-    {
-        table.emplace_hint(table.end(), IndexLabel(index), leafNames[index]);
-        if (index <= (count - 1) / 10)
-        {
-            index *= 10;
-            continue;
-        }
-        if (index >= count - 1)
-            index /= 10;
-        ++index;
-        while (index % 10 == 0)
-            index /= 10;
-    }
+    Plx::ForEachInTextualOrder(count - 1,
+                               [&](std::uint64_t index)
+                               {
+                                   const auto at = static_cast<std::size_t>(index);
+                                   table.emplace_hint(table.end(), IndexLabel(at), leafNames[at]);
+                               });
 }
 
 } // namespace

@@ -86,7 +86,7 @@ bool ReadsAsRealWorldNexus(const std::string& file)
 
 } // namespace
 
-PluginDriver::PluginDriver(Stowage::Format& format, DocumentFactory createDocument)
+PluginDriver::PluginDriver(Stowage::Format& format, PluginLibrary::DocumentFactory createDocument)
     : m_format(format), m_createDocument(createDocument)
 {
 }

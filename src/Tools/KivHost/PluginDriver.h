@@ -13,6 +13,7 @@
 #include "Plx/KivDataModel.h"
 #include "Stowage/FileStreams.h"
 #include "Stowage/Format.h"
+#include "Tools/KivHost/PluginLibrary.h"
 
 namespace KivHost
 {
@@ -27,11 +28,10 @@ namespace KivHost
 class PluginDriver final
 {
 public:
-    using DocumentFactory = boost::shared_ptr<KivImportExport::IKivDataObject> (*)();
-
     // Keeps `format` by reference; `createDocument` is the plug-in's document factory, where a
     // command makes documents of its own.
-    explicit PluginDriver(Stowage::Format& format, DocumentFactory createDocument = nullptr);
+    explicit PluginDriver(Stowage::Format& format,
+                          PluginLibrary::DocumentFactory createDocument = nullptr);
 
     ~PluginDriver();
 
@@ -96,7 +96,7 @@ private:
     void Verify(const std::string& path, const std::string& file);
 
     Stowage::Format& m_format;
-    DocumentFactory m_createDocument;
+    PluginLibrary::DocumentFactory m_createDocument;
     std::string m_file;
     boost::shared_ptr<KivImportExport::IKivDataObject> m_document;
     std::unique_ptr<Plx::KivDataModel> m_model;

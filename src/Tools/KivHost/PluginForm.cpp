@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+
+#include "Plx/NewickLabel.h"
 
 namespace KivHost
 {
@@ -119,15 +120,6 @@ bool LowerKeyword(std::string& text, std::string_view keyword)
     return found;
 }
 
-// Whether the host's Newick parser reads `label` unquoted: no blank, punctuation or NUL.
-bool IsPlainLabel(std::string_view label)
-{
-    for (const char c : label)
-        if (c == '\0' || std::strchr(" \t\n\v\f\r()[]':;,", c))
-            return false;
-    return true;
-}
-
 } // namespace
 
 bool IsReaderSpace(char c)
@@ -197,19 +189,8 @@ bool FitInnerLabel(std::string_view label, std::string& fitted, std::string& wri
 {
     bool mayHoldKeyword = false;
     const bool changed = FitBytes(label, InnerLabelFits(), fitted, mayHoldKeyword);
-    if (IsPlainLabel(fitted))
-    {
-        written = fitted;
-        return changed;
-    }
-    written = "'";
-    for (const char c : fitted)
-    {
-        written += c;
-        if (c == '\'')
-            written += '\'';
-    }
-    written += '\'';
+    written.clear();
+    Plx::AppendNewickLabel(written, fitted);
     return changed;
 }
 

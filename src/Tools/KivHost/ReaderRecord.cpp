@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include "Bedrock/Text.h"
+#include "Plx/TextualOrder.h"
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/PluginForm.h"
 #include "Tools/KivHost/TerminalText.h"
@@ -33,28 +34,6 @@ void AppendNumber(std::string& out, std::size_t number)
 {
     char digits[24];
     out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
-}
-
-// The labels 1..count in the order of their bytes (1, 10, 100, ..., 11, ..., 2, ...), the order
-// of the record's table, so that each entry goes in at the table's end.
-std::vector<std::uint32_t> TextualOrder(std::uint32_t count)
-{
-    std::vector<std::uint32_t> order;
-    order.reserve(count);
-    std::uint64_t number = 1;
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        order.push_back(static_cast<std::uint32_t>(number));
-        if (number * 10 <= count)
-        {
-            number *= 10;
-            continue;
-        }
-        while (number % 10 == 9 || number + 1 > count)
-            number /= 10;
-        ++number;
-    }
-    return order;
 }
 
 } // namespace
@@ -266,8 +245,12 @@ void MakeRecord(const NexusTree& tree, const std::string& file, LeafNamesAs name
     newick += ';';
 
     Plx::KivData::TranslateTable table;
-    for (const std::uint32_t label : TextualOrder(static_cast<std::uint32_t>(leafNames.size())))
-        table.emplace_hint(table.end(), std::to_string(label), std::move(leafNames[label - 1]));
+    // Filled in the table's own order, each entry goes in at its end.
+    Plx::ForEachInTextualOrder(leafNames.size(),
+                               [&](std::uint64_t label) {
+                                   table.emplace_hint(table.end(), std::to_string(label),
+                                                      std::move(leafNames[label - 1]));
+                               });
     record.SetNewick(std::move(newick));
     record.SetTranslateTable(std::move(table));
 }
