@@ -146,10 +146,10 @@ for file in "${files[@]}"; do
             why="convert's read-back check"
         elif expected_c1; then
             why="C1 controls spelled out by show"
-        elif expected_read "$file"; then
-            why="read by the mended reader"
         elif expected_drawn; then
             why="drawn as normalize reads it"
+        elif expected_read "$file"; then
+            why="read by the mended reader"
         fi
         if [ -n "$why" ]; then
             expected=$((expected + 1))
