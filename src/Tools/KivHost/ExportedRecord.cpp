@@ -69,35 +69,12 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
 {
     const Plx::KivData::TranslateTable& table = readBack.GetTranslateTable();
     auto read = table.begin();
-    // An entry that was not written comes from a label that the reader takes otherwise (empty,
-    // holding a blank) or from the second half of a line that a line break split, a TREE
-    // statement's included.
-    const auto appears = [&]()
-    {
-        std::string text = "label " + Shown(read->first) + " with leaf name '" +
-                           Shown(read->second) + "' reads back, but was not written";
-        std::string why;
-        std::size_t offset = 0;
-        for (std::size_t i = 0; i < m_entries.size() && why.empty(); ++i)
-        {
-            const EntryText entry = TextOf(i, offset);
-            if (entry.label.empty() ||
-                std::find_if(entry.label.begin(), entry.label.end(), IsReaderSpace) !=
-                    entry.label.end() ||
-                entry.written.find_first_of("\r\n") != std::string_view::npos)
-                why = Cause(entry, false);
-        }
-        if (why.empty() && m_record->GetNewick().find_first_of("\r\n") != std::string::npos)
-            why = NewickCause();
-        return why.empty() ? text : text + ": " + why;
-    };
-
     std::size_t offset = 0;
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
         const EntryText entry = TextOf(i, offset);
         if (read != table.end() && std::string_view(read->first) < entry.label)
-            return appears();
+            return AddedEntry(read->first, read->second);
         if (read == table.end() || read->first != entry.label)
         {
             const std::string why = Cause(entry, false);
@@ -116,10 +93,37 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
         ++read;
     }
     if (read != table.end())
-        return appears();
+        return AddedEntry(read->first, read->second);
+    return NewickDifference(readBack.GetNewick());
+}
 
+// An entry that was not written comes from a label that the reader takes otherwise (empty,
+// holding a blank) or from the second half of a line that a line break split, a TREE
+// statement's included.
+std::string ExportedRecord::AddedEntry(std::string_view label, std::string_view name) const
+{
+    const std::string text = "label " + Shown(label) + " with leaf name '" + Shown(name) +
+                             "' reads back, but was not written";
+    std::string why;
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < m_entries.size() && why.empty(); ++i)
+    {
+        const EntryText entry = TextOf(i, offset);
+        if (entry.label.empty() ||
+            std::find_if(entry.label.begin(), entry.label.end(), IsReaderSpace) !=
+                entry.label.end() ||
+            entry.written.find_first_of("\r\n") != std::string_view::npos)
+            why = Cause(entry, false);
+    }
+    if (why.empty() && m_record->GetNewick().find_first_of("\r\n") != std::string::npos)
+        why = NewickCause();
+    return why.empty() ? text : text + ": " + why;
+}
+
+// The Newick text read back against the one written, where the tables are the same.
+std::string ExportedRecord::NewickDifference(const std::string& newick) const
+{
     const std::string& written = m_record->GetNewick();
-    const std::string& newick = readBack.GetNewick();
     if (newick == written)
         return {};
     const std::string why = NewickCause();

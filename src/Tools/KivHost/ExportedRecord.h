@@ -59,6 +59,8 @@ private:
     std::string Cause(const EntryText& entry, bool fatalOnly) const;
     static std::string Holding(const EntryText& entry, unsigned holder, const FormRule& rule);
     std::string NewickCause() const;
+    std::string AddedEntry(std::string_view label, std::string_view name) const;
+    std::string NewickDifference(const std::string& newick) const;
     std::string FirstCause(bool fatalOnly) const;
 
     boost::shared_ptr<const Plx::KivData> m_record;

@@ -36,6 +36,87 @@ void AppendNumber(std::string& out, std::size_t number)
     out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
+// The Newick text of `tree` with its leaves numbered 1, 2, ... in their order, their names (as
+// read, or fitted) appended to `leafNames`; inner labels fitted, branch lengths as read.
+std::string NumberedNewick(const NexusTree& tree, LeafNamesAs names,
+                           std::vector<std::string>& leafNames, NameChanges& changes)
+{
+    std::string newick;
+    newick.reserve(tree.text.size() + 8 * tree.nodes.size());
+    std::string fitted;
+    std::string written;
+    // Open inner nodes; a node's parent is always on the stack when the node comes.
+    std::vector<std::uint32_t> open;
+    bool afterOpen = false;
+    const auto close = [&]
+    {
+        const NexusNode& node = tree.nodes[open.back()];
+        open.pop_back();
+        newick += ')';
+        if (node.labelSize != 0)
+        {
+            const std::string_view label = tree.GetLabel(node);
+            if (FitInnerLabel(label, fitted, written))
+                changes.Note(label, fitted);
+            newick += written;
+        }
+        if (node.lengthSize != 0)
+            (newick += ':') += tree.GetLength(node);
+    };
+    // Leaf names lie in the order of the file's table, not of the tree: fetched ahead, the
+    // cache misses overlap.
+    constexpr std::size_t kAhead = 16;
+    for (std::uint32_t i = 0; i < tree.nodes.size(); ++i)
+    {
+        if (i + kAhead < tree.nodes.size())
+            __builtin_prefetch(tree.text.data() + tree.nodes[i + kAhead].labelOffset);
+        const NexusNode& node = tree.nodes[i];
+        while (!open.empty() && open.back() != node.parent)
+            close();
+        if (i != 0 && !afterOpen)
+            newick += ',';
+        if (!node.IsLeaf())
+        {
+            newick += '(';
+            open.push_back(i);
+            afterOpen = true;
+            continue;
+        }
+        afterOpen = false;
+        const std::string_view name = tree.GetLabel(node);
+        if (names == LeafNamesAs::kRead)
+        {
+            leafNames.emplace_back(name);
+        }
+        else
+        {
+            if (FitLeafName(name, fitted))
+                changes.Note(name, fitted);
+            leafNames.push_back(fitted);
+        }
+        AppendNumber(newick, leafNames.size());
+        if (node.lengthSize != 0)
+            (newick += ':') += tree.GetLength(node);
+    }
+    while (!open.empty())
+        close();
+    newick += ';';
+    return newick;
+}
+
+// Leaf i's name under the label "i".
+Plx::KivData::TranslateTable NumberedTable(std::vector<std::string>& leafNames)
+{
+    Plx::KivData::TranslateTable table;
+    // Filled in the table's own order, each entry goes in at its end.
+    Plx::ForEachInTextualOrder(leafNames.size(),
+                               [&](std::uint64_t label) {
+                                   table.emplace_hint(table.end(), std::to_string(label),
+                                                      std::move(leafNames[label - 1]));
+                               });
+    return table;
+}
+
 } // namespace
 
 void NameChanges::Note(std::string_view original, const std::string& changed)
@@ -183,76 +264,8 @@ void MakeRecord(const NexusTree& tree, const std::string& file, LeafNamesAs name
 
     std::vector<std::string> leafNames;
     leafNames.reserve(tree.leafCount);
-    std::string newick;
-    newick.reserve(tree.text.size() + 8 * tree.nodes.size());
-    std::string fitted;
-    std::string written;
-    // Open inner nodes; a node's parent is always on the stack when the node comes.
-    std::vector<std::uint32_t> open;
-    bool afterOpen = false;
-    const auto close = [&]
-    {
-        const NexusNode& node = tree.nodes[open.back()];
-        open.pop_back();
-        newick += ')';
-        if (node.labelSize != 0)
-        {
-            const std::string_view label = tree.GetLabel(node);
-            if (FitInnerLabel(label, fitted, written))
-                changes.Note(label, fitted);
-            newick += written;
-        }
-        if (node.lengthSize != 0)
-            (newick += ':') += tree.GetLength(node);
-    };
-    // Leaf names lie in the order of the file's table, not of the tree: fetched ahead, the
-    // cache misses overlap.
-    constexpr std::size_t kAhead = 16;
-    for (std::uint32_t i = 0; i < tree.nodes.size(); ++i)
-    {
-        if (i + kAhead < tree.nodes.size())
-            __builtin_prefetch(tree.text.data() + tree.nodes[i + kAhead].labelOffset);
-        const NexusNode& node = tree.nodes[i];
-        while (!open.empty() && open.back() != node.parent)
-            close();
-        if (i != 0 && !afterOpen)
-            newick += ',';
-        if (!node.IsLeaf())
-        {
-            newick += '(';
-            open.push_back(i);
-            afterOpen = true;
-            continue;
-        }
-        afterOpen = false;
-        const std::string_view name = tree.GetLabel(node);
-        if (names == LeafNamesAs::kRead)
-        {
-            leafNames.emplace_back(name);
-        }
-        else
-        {
-            if (FitLeafName(name, fitted))
-                changes.Note(name, fitted);
-            leafNames.push_back(fitted);
-        }
-        AppendNumber(newick, leafNames.size());
-        if (node.lengthSize != 0)
-            (newick += ':') += tree.GetLength(node);
-    }
-    while (!open.empty())
-        close();
-    newick += ';';
-
-    Plx::KivData::TranslateTable table;
-    // Filled in the table's own order, each entry goes in at its end.
-    Plx::ForEachInTextualOrder(leafNames.size(),
-                               [&](std::uint64_t label) {
-                                   table.emplace_hint(table.end(), std::to_string(label),
-                                                      std::move(leafNames[label - 1]));
-                               });
-    record.SetNewick(std::move(newick));
-    record.SetTranslateTable(std::move(table));
+    record.SetNewick(NumberedNewick(tree, names, leafNames, changes));
+    record.SetTranslateTable(NumberedTable(leafNames));
 }
 
 } // namespace KivHost

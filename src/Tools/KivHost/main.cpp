@@ -132,12 +132,11 @@ struct Parsed
     int status = 0;
 };
 
-Parsed ParseCommandLine(int argc, char** argv, std::string& plugin)
+// kivhost's own description, options and footer, before the commands are added.
+void Describe(CLI::App& app, std::string& plugin)
 {
-    CLI::App app(
-        "Opens, views, checks, converts and draws NEXUS dendrograms (.nex) through the KIV "
-        "plug-in, the way the host application does.",
-        "kivhost");
+    app.description("Opens, views, checks, converts and draws NEXUS dendrograms (.nex) through "
+                    "the KIV plug-in, the way the host application does.");
     app.set_version_flag("--version", "kivhost " KIV_HOST_VERSION);
     app.set_help_flag("-h,--help", "Show this help and exit");
     app.add_option("--plugin", plugin,
@@ -152,6 +151,28 @@ Parsed ParseCommandLine(int argc, char** argv, std::string& plugin)
                "  kivhost normalize mcmc.trees tree.nex --tree 2\n\n"
                "Exit status: 0 done, 1 the job failed (one line on standard error), 2 wrong "
                "usage.\n");
+}
+
+// The one line for a command line that does not parse.
+void ReportWrongUsage(const CLI::App& app, const CLI::ParseError& e)
+{
+    // A mistyped command or option is left over as an argument of its own; an option is named
+    // without a value given to it with "=".
+    const std::vector<std::string> extra = app.remaining(true);
+    const std::string first = extra.empty() ? std::string() : extra.front();
+    if (first.size() > 1 && first[0] == '-')
+        ReportLine("kivhost: unknown option " + first.substr(0, first.find('=')) +
+                   " (see kivhost --help)");
+    else if (app.get_subcommands().empty() && !first.empty())
+        ReportLine("kivhost: unknown command " + first + " (see kivhost --help)");
+    else
+        ReportLine(std::string("kivhost: ") + e.what() + " (see kivhost --help)");
+}
+
+Parsed ParseCommandLine(int argc, char** argv, std::string& plugin)
+{
+    CLI::App app("", "kivhost");
+    Describe(app, plugin);
     app.require_subcommand(1);
     // --plugin may also follow the subcommand.
     app.fallthrough();
@@ -178,17 +199,7 @@ Parsed ParseCommandLine(int argc, char** argv, std::string& plugin)
     }
     catch (const CLI::ParseError& e)
     {
-        // A mistyped command or option is left over as an argument of its own; an option is named
-        // without a value given to it with "=".
-        const std::vector<std::string> extra = app.remaining(true);
-        const std::string first = extra.empty() ? std::string() : extra.front();
-        if (first.size() > 1 && first[0] == '-')
-            ReportLine("kivhost: unknown option " + first.substr(0, first.find('=')) +
-                       " (see kivhost --help)");
-        else if (app.get_subcommands().empty() && !first.empty())
-            ReportLine("kivhost: unknown command " + first + " (see kivhost --help)");
-        else
-            ReportLine(std::string("kivhost: ") + e.what() + " (see kivhost --help)");
+        ReportWrongUsage(app, e);
         return {nullptr, kWrongUsage};
     }
     for (std::size_t i = 0; i < commands.size(); ++i)
