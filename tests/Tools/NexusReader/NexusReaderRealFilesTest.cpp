@@ -471,6 +471,11 @@ const SplitCase kSplitCases[] = {
     {"W 0.5", {}},
     {"=1,k=", {{"k", ""}}},
     {"", {}},
+    {",a=1", {{"a", "1"}}},
+    {"a=\"\"", {{"a", ""}}},
+    {"a=\"", {{"a", "\""}}},
+    {"a=\"x,b=1", {{"a", "\"x,b=1"}}},
+    {"a={1,b=1", {{"a", "{1,b=1"}}},
 };
 
 TEST(SplitAnnotation, GivesKeysAndValues)

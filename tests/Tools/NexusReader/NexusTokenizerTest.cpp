@@ -66,9 +66,10 @@ std::string Describe(const Token& token)
     return at + (token.quoted ? "quoted " : "word ") + Escaped(token.text);
 }
 
-// Runs `ops` on the tokenizer ('n' for Next, 's' for SkipStatement, 'k' and 'd' to keep and drop
-// annotations), then Next up to the end of the input. Next and SkipStatement give one line each:
-// the token, "skip" or "skip: end"; a ReadError ends the run with "LINE:COLUMN error MESSAGE".
+// Runs `ops` on the tokenizer ('n' for Next, 's' for SkipStatement, 'h' for the line before its
+// ";", 'k' and 'd' to keep and drop annotations), then Next up to the end of the input. Next,
+// SkipStatement and the line give one line each: the token, "skip" or "skip: end", "head TEXT";
+// a ReadError ends the run with "LINE:COLUMN error MESSAGE".
 std::vector<std::string> Tokens(const std::string& input, std::size_t bufferSize,
                                 const std::string& ops = "")
 {
@@ -81,6 +82,8 @@ std::vector<std::string> Tokens(const std::string& input, std::size_t bufferSize
         {
             if (op == 's')
                 out.push_back(tokenizer.SkipStatement() ? "skip" : "skip: end");
+            else if (op == 'h')
+                out.push_back("head " + Escaped(tokenizer.GetLineBeforeSemicolon()));
             else if (op == 'k' || op == 'd')
                 tokenizer.SetKeepAnnotations(op == 'k');
             else
@@ -311,6 +314,29 @@ const TokenCase kTokenCases[] = {
      "a[\n]\r\n'b\rc'\n; d",
      {"skip", "5:3 word d", "5:4 end"},
      "s"},
+    {"the line before the \";\"", "a b;", {"skip", "head a b", "1:5 end"}, "sh"},
+    {"the line before the \";\", from the line's start",
+     "x\n  abc; y",
+     {"skip", "head   abc", "2:8 word y", "2:9 end"},
+     "sh"},
+    {"the line before the \";\", the statement's earlier lines left out",
+     "a\r\nb\rc [x\ny] z;",
+     {"skip", "head y] z", "4:6 end"},
+     "sh"},
+    {"the line before the second \";\" of a line",
+     "a; bc;",
+     {"skip", "skip", "head a; bc", "1:7 end"},
+     "ssh"},
+    {"no line before a \";\" that starts the line", "a\n;", {"skip", "head ", "2:2 end"}, "sh"},
+    {"no line before the end", "a b", {"skip: end", "head ", "1:4 end"}, "sh"},
+    {"the line before the \";\" at 16 bytes",
+     "abcdefghijklmnop;",
+     {"skip", "head abcdefghijklmnop", "1:18 end"},
+     "sh"},
+    {"the line before the \";\" cut at 16 bytes",
+     "0123456789\nabcdefghijklmnopqrstu vw;",
+     {"skip", "head abcdefghijklmnop", "2:26 end"},
+     "sh"},
     {"statement cut off by the end", "a b\n", {"skip: end", "2:1 end"}, "s"},
     {"statement cut off after a CR", "a b\r", {"skip: end", "2:1 end"}, "s"},
     {"skip at the end", "", {"skip: end", "1:1 end"}, "s"},
