@@ -96,18 +96,24 @@ bool BlockReader::ReadEnd(const Token& command)
 
 const Token* BlockReader::NextCommand(const char* kind)
 {
+    const auto closing = [&]
+    {
+        return "\"END;\" to close " +
+               (kind ? "the " + std::string(kind) + " block" : "the block " + Quoted(m_name)) +
+               " begun at " + Place(m_line, m_column);
+    };
     for (;;)
     {
         const Token& command = m_tokenizer.Next();
         if (command.kind == TokenKind::End)
-            FailAtEnd(
-                "\"END;\" to close " +
-                (kind ? "the " + std::string(kind) + " block" : "the block " + Quoted(m_name)) +
-                " begun at " + std::to_string(m_line) + ":" + std::to_string(m_column));
+            FailAtEnd(closing());
         if (command.Is(';'))
             continue;
         if (ReadEnd(command))
             return nullptr;
+        // A block whose END was left off would take the next block's commands for its own.
+        if (IsKeyword(command, "BEGIN"))
+            FailExpected(command, closing());
         return &command;
     }
 }

@@ -126,6 +126,15 @@ const ReadCase kReadCases[] = {
      "own)",
      false,
      {}},
+    {"a block without END after the chosen tree",
+     kLog + "end;\nbegin data; matrix a 0;\nbegin trees; tree gen.4 = (1,2); end;\n",
+     {},
+     "gen.1",
+     "(Aa:0.1,(Bb:0.2,Cc:0.3):0.4)",
+     3,
+     "9:1: expected \"END;\" to close the block \"DATA\" begun at 8:1, found \"begin\"",
+     false,
+     {"blocks skipped: DATA"}},
     // Text between blocks is passed by a token at a time, and named.
     {"a stray \")\" between blocks",
      "#NEXUS\nbegin taxa; taxlabels P Q; end;\n)\nbegin trees; tree t = (1,2); end;\n",
@@ -342,6 +351,10 @@ const FailureCase kFailureCases[] = {
      {},
      "3:1: expected \";\" after the tree (the tree statement has no \";\" of its own), found "
      "\"end\""},
+    {"a TAXA block without END before the trees",
+     "#NEXUS\nbegin taxa; taxlabels A B;\nbegin trees; tree t = (1,2); end;\n",
+     {},
+     "3:1: expected \"END;\" to close the TAXA block begun at 2:1, found \"begin\""},
     {"LINK TAXA to a block that is not there",
      "#NEXUS\nbegin taxa; title A; taxlabels P; end;\nbegin trees; link taxa = B; tree t = (1);"
      " end;\n",
