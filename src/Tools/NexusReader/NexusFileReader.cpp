@@ -360,10 +360,11 @@ void NexusFileReader::MatchTranslateToTaxa()
     const TaxonLabels* taxa = TaxaInForce();
     if (!taxa || taxa->IsEmpty())
         return;
+    std::size_t taxon = TaxonLabels::kNone;
     for (std::uint32_t i = 0; i < m_translate.GetSize(); ++i)
     {
         const std::string_view name = m_translate.GetNameText(i);
-        const std::size_t taxon = taxa->Find(name, i);
+        taxon = taxa->FindNext(name, taxon);
         if (taxon != TaxonLabels::kNone && taxa->GetLabel(taxon) != name)
             m_translate.Rename(i, taxa->GetLabel(taxon));
     }

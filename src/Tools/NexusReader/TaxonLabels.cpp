@@ -21,10 +21,19 @@ void TaxonLabels::Add(std::string_view label)
     m_index = {};
 }
 
-std::size_t TaxonLabels::Find(std::string_view name, std::size_t hint) const
+std::size_t TaxonLabels::FindNext(std::string_view name, std::size_t previous) const
 {
-    if (hint < m_labels.size() && GetLabel(hint) == name)
-        return hint;
+    const std::size_t size = m_labels.size();
+    const std::size_t after = previous == kNone ? 0 : previous + 1;
+    const std::size_t before = previous == kNone ? size - 1 : previous - 1;
+    for (const std::size_t near : {after, before})
+        if (near < size && GetLabel(near) == name)
+            return near;
+    return Find(name);
+}
+
+std::size_t TaxonLabels::Find(std::string_view name) const
+{
     if (m_labels.empty())
         return kNone;
     if (m_index.empty())

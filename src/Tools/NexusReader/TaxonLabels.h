@@ -13,10 +13,11 @@ namespace NexusReader
 {
 
 // Labels are matched without regard to the letter case of a to z, as the NEXUS standard asks.
-// Find tries the label at `hint` first, byte for byte: a TRANSLATE table mostly lists the taxa in
-// the TAXA block's order, so that a table read as written needs no index at all. Only the first
-// name that the hint misses builds the index, of the labels in capitals. Invariant: the index,
-// once built, holds every label, and m_text does not change until Clear.
+// FindNext serves a walk over names listed mostly in the TAXA block's order, or in its reverse
+// (a TRANSLATE table): it tries the labels next to the one found before, byte for byte, so that a
+// table in either order needs no index at all. Only the first name that they miss builds the
+// index, of the labels in capitals. Invariant: the index, once built, holds every label, and
+// m_text does not change until Clear or Add, which drop it.
 class TaxonLabels final
 {
 public:
@@ -43,7 +44,11 @@ public:
 
     // The label that is `name` in any letter case, or kNone; the first such label where two
     // differ only in case.
-    std::size_t Find(std::string_view name, std::size_t hint = kNone) const;
+    std::size_t Find(std::string_view name) const;
+
+    // The same, where `previous` is what the walk found for the name before (kNone at its
+    // start, or where it found nothing).
+    std::size_t FindNext(std::string_view name, std::size_t previous) const;
 
 private:
     struct Range

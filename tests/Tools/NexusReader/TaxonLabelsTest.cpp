@@ -14,7 +14,7 @@ struct FindCase
 {
     const char* name;
     const char* label;
-    std::size_t hint;
+    std::size_t previous;
     std::size_t found;
 };
 
@@ -22,13 +22,14 @@ constexpr std::size_t kNone = TaxonLabels::kNone;
 
 // Labels: Homo_sapiens, Pan, PAN, Gorilla.
 const FindCase kFindCases[] = {
-    {"the label at the hint", "Pan", 1, 1},
-    {"the hint missed, found by the index", "Gorilla", 0, 3},
-    {"no hint", "Homo_sapiens", kNone, 0},
-    {"another letter case", "homo_SAPIENS", 0, 0},
-    {"labels that differ only in case: the exact one at the hint", "PAN", 2, 2},
-    {"labels that differ only in case: the first, without the hint", "pan", kNone, 1},
-    {"a hint beyond the labels", "Gorilla", 99, 3},
+    {"the label after the one before", "PAN", 1, 2},
+    {"the label before the one before, as in a table in reverse", "Pan", 2, 1},
+    {"the first label at the start", "Homo_sapiens", kNone, 0},
+    {"the last label at the start", "Gorilla", kNone, 3},
+    {"neither neighbour, found by the index", "Gorilla", 0, 3},
+    {"another letter case", "homo_SAPIENS", 1, 0},
+    {"labels that differ only in case: the first, through the index", "pan", 3, 1},
+    {"a walk beyond the labels", "Gorilla", 99, 3},
     {"no such label", "Pongo", 3, kNone},
     {"letters beyond a to z keep their case", "Gorilla\xc3\xa9", kNone, kNone},
 };
@@ -41,7 +42,7 @@ TEST(TaxonLabels, FindsLabelsInAnyLetterCase)
     for (const FindCase& c : kFindCases)
     {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(labels.Find(c.label, c.hint), c.found);
+        EXPECT_EQ(labels.FindNext(c.label, c.previous), c.found);
     }
 }
 
