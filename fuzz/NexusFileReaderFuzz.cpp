@@ -85,6 +85,15 @@ void CheckFileReader(const std::uint8_t* data, std::size_t size)
     const std::string first = Outcome(bytes, {}, 4, false, &stopped);
     Require(!read || (stopped && first == whole), "another tree when stopping at it");
 
+    // Support taken from annotations changes labels only: the same tree, or the same error.
+    TreeChoice support;
+    support.support = "prob";
+    bool supported = false;
+    const std::string withSupport =
+        Outcome(bytes, support, NexusReader::NexusTokenizer::kBufferSize, true, &supported);
+    Require(supported == read, "support changes whether the tree reads");
+    Require(read || withSupport == whole, "support changes the error");
+
     std::istringstream in(bytes);
     try
     {
