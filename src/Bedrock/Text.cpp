@@ -60,8 +60,7 @@ std::string ToUpper(const std::string& text)
 {
     std::string upper(text);
     for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        c = ToUpper(c);
     return upper;
 }
 

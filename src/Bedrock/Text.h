@@ -10,7 +10,13 @@
 namespace Bedrock
 {
 
-// Upper-cases the letters a to z; every other byte is kept.
+// The upper case of the letters a to z; every other byte as it is, whatever the locale.
+constexpr char ToUpper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// `text` with ToUpper applied to each byte.
 BEDROCK_EXPORT std::string ToUpper(const std::string& text);
 
 // UTF-8 to wide text; a byte that is not part of a valid sequence becomes U+FFFD.

@@ -4,9 +4,9 @@
 #include <istream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "Bedrock/Visitor.h"
+#include "ImportExport/KivImportExport/LineLookAhead.h"
 #include "Plx/KivData.h"
 
 namespace KivImportExport
@@ -23,22 +23,22 @@ public:
     void Visit(Plx::KivData& record) override;
 
 private:
-    // The next line, comments removed and without its line break, as `line`; false at the end
-    // of input. Text after the last line break is a line too, unless it ends inside a comment.
-    // A line that lies whole in the look-ahead without a comment is a view into it, valid up to
-    // the next read; any other is gathered onto the end of `spill`, from its first character
-    // that is not a space or tab, and `line` views that part of `spill`. Throws on a read error.
-    bool ReadLine(std::string& spill, std::string_view& line);
+    // The next line (LineLookAhead::ReadLine) as `line`, valid up to the next read; false at the
+    // end of input. Throws on a read error.
+    bool ReadLine(std::string_view& line);
     // Reads up to the next line that ends a block; false when the input ends first.
-    bool SkipBlock(std::string& spill);
+    bool SkipBlock();
     // Collects the lines after a BEGIN TREES line up to and including its END line.
     void ReadTreesBlock();
+    // Takes a trimmed line of the TREES block into the table and the collected text.
+    void Collect(std::string_view line, bool mayHoldEntry);
     // Reads a trimmed TREES line as one label and leaf name.
     void AddEntry(std::string_view line);
-    // Refills the look-ahead from `m_input`; false at the end of input.
-    bool Refill();
+    // The tree's text from the collected text: from its first "(" to the first ";" after its
+    // last ")".
+    std::string CutNewick();
 
-    std::istream& m_input;
+    LineLookAhead m_input;
     // The collected text from the first "(" on: nothing before it can be part of the tree, so
     // it is only noted whether any of it was collected.
     std::string m_collectedText;
@@ -48,12 +48,6 @@ private:
     // Where the next label is looked for first: after the last one. Files list labels in
     // textual or numeric order, and either way the next label belongs there, or right after.
     Plx::KivData::TranslateTable::iterator m_hint;
-    // Bytes read from `m_input` but not yet taken: [m_next, m_end) of m_buffer.
-    std::vector<char> m_buffer;
-    const char* m_next = nullptr;
-    const char* m_end = nullptr;
-    // The last line ended with a carriage return: a line feed right after it belongs to it.
-    bool m_skipLineFeed = false;
 };
 
 } // namespace KivImportExport
