@@ -1,16 +1,13 @@
 #include "ImportExport/KivImportExport/KivExporter.h"
 
-#include <cerrno>
 #include <ostream>
 
 #include <boost/pointer_cast.hpp>
 
 #include "Bedrock/Exception.h"
-#include "Bedrock/LogAndThrow.h"
-#include "Bedrock/MsgFormat.h"
-#include "Bedrock/URI.h"
 #include "Ferry/OutputStreamBuffer.h"
 #include "ImportExport/KivImportExport/IKivDataObject.h"
+#include "ImportExport/KivImportExport/KivFailureReport.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
 #include "ImportExport/KivImportExport/NexusTreeWriter.h"
 #include "Plx/KivData.h"
@@ -63,11 +60,8 @@ bool KivExporter::Export(boost::shared_ptr<Stowage::IDataObject> document,
     }
     catch (const Bedrock::Exception& e)
     {
-        const std::wstring path = Bedrock::PathFromURI(GetStream()->GetURI(false)).AsString();
-        const std::wstring report = Bedrock::MsgFormat(KivString(kExportFailed))
-                                    << path << e.GetMessageText();
-        Bedrock::LogAndThrowImpl(log, Bedrock::ILogContext::kError, report, context, errno,
-                                 "KivExporter", __LINE__);
+        RaiseFailureReport(log, kExportFailed, GetStream()->GetURI(false), e, context,
+                           "KivExporter", __LINE__);
     }
     return true;
 }

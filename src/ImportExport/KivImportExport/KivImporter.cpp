@@ -1,17 +1,14 @@
 #include "ImportExport/KivImportExport/KivImporter.h"
 
-#include <cerrno>
 #include <istream>
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
 
 #include "Bedrock/Exception.h"
-#include "Bedrock/LogAndThrow.h"
-#include "Bedrock/MsgFormat.h"
-#include "Bedrock/URI.h"
 #include "Ferry/InputStreamBuffer.h"
 #include "ImportExport/KivImportExport/KivDataObject.h"
+#include "ImportExport/KivImportExport/KivFailureReport.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
 #include "ImportExport/KivImportExport/NexusTreeReader.h"
 #include "Plx/KivData.h"
@@ -55,11 +52,8 @@ boost::shared_ptr<Stowage::IDataObject> KivImporter::Import(boost::shared_ptr<St
     }
     catch (const Bedrock::Exception& e)
     {
-        const std::wstring path = Bedrock::PathFromURI(GetStream()->GetURI(false)).AsString();
-        const std::wstring report = Bedrock::MsgFormat(KivString(kImportFailed))
-                                    << path << e.GetMessageText();
-        Bedrock::LogAndThrowImpl(log, Bedrock::ILogContext::kError, report, context, errno,
-                                 "KivImporter", __LINE__);
+        RaiseFailureReport(log, kImportFailed, GetStream()->GetURI(false), e, context,
+                           "KivImporter", __LINE__);
     }
     return boost::dynamic_pointer_cast<Stowage::IDataObject>(document);
 }
