@@ -2,6 +2,7 @@
 // format's importers and exporters on the host's memory streams.
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include <boost/make_shared.hpp>
@@ -88,7 +89,9 @@ KivTest::Imported Import(const std::string& bytes, std::size_t failReadAfter = s
             known = known || error == L"Failed to import memory.nex: " + Message(id);
     Require(known, "not an import report of one of the reader's errors: " +
                        std::string(result.error->what()));
-    const std::string wrong = KivTest::WrongReport(result, error, "KivImporter");
+    // The error number of a read error is the memory stream's; a failure of the content has none.
+    const int code = error == L"Failed to import memory.nex: " + Message(kReadFailed) ? EIO : 0;
+    const std::string wrong = KivTest::WrongReport(result, {error, "KivImporter", code});
     Require(wrong.empty(), "the import report was raised or logged wrongly: " + wrong);
     return result;
 }
@@ -114,8 +117,8 @@ void ExportToFullStream(const boost::shared_ptr<IKivDataObject>& document, const
     const KivTest::Exported exported = Plugin().Export(document, stream);
     Require(!exported.written, "a failed write was reported as saved");
     const std::string wrong = KivTest::WrongReport(
-        exported, L"Failed to export memory.nex: " + Message(KivImportExport::kWriteFailed),
-        "KivExporter");
+        exported, {L"Failed to export memory.nex: " + Message(KivImportExport::kWriteFailed),
+                   "KivExporter", ENOSPC});
     Require(wrong.empty(), "not the write error report: " + wrong);
     const std::string& data = stream->GetData();
     Require(data.size() <= count && text.compare(0, data.size(), data) == 0,

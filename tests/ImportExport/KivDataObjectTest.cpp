@@ -137,7 +137,11 @@ TEST(KivDataObject, RaisesWhenTheModelRefusesTheText)
         Plx::KivDataModel model;
         model.SetTree(std::make_unique<Plx::CTree>());
         Table callers;
-        KivTest::ExpectKivErrorText([&]() { document.StoreToModel(model, callers); }, kSetupFailed);
+        const auto error = KivTest::ExpectKivErrorText(
+            [&]() { document.StoreToModel(model, callers); }, kSetupFailed);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->GetSourceName(), "");
+        EXPECT_EQ(error->GetCode(), 0);
         EXPECT_EQ(callers, table);
         EXPECT_TRUE(model.GetTree()->IsEmpty());
     }

@@ -1,7 +1,9 @@
 #include "ImportExport/KivImportExport/NexusTreeReader.h"
 
+#include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/make_shared.hpp>
@@ -26,6 +28,19 @@ using Table = Plx::KivData::TranslateTable;
 const std::string& kExample = KivTest::kReadExample;
 const std::string& kExampleNewick = KivTest::kReadExampleNewick;
 const Table kExampleTable = {{"1", "Alpha"}, {"2", "Beta_1"}, {"3", "Gamma"}};
+
+// The reader's errors come from the reader, from the line that raised them, with code 0.
+template <typename Fn>
+void ExpectReaderError(Fn&& fn, std::uint32_t id, const char* file = __builtin_FILE(),
+                       int line = __builtin_LINE())
+{
+    const auto error = ExpectKivError(std::forward<Fn>(fn), id, file, line);
+    if (!error)
+        return;
+    EXPECT_EQ(error->GetSourceName(), "NexusTreeReader") << "from " << file << ":" << line;
+    EXPECT_GT(error->GetSourceLine(), 0) << "from " << file << ":" << line;
+    EXPECT_EQ(error->GetCode(), 0) << "from " << file << ":" << line;
+}
 
 std::string WithLineEnds(const std::string& text, const std::string& lineEnd)
 {
@@ -148,6 +163,10 @@ const ReadCase kReadCases[] = {
      "BEGIN TREES;\nTRANSLATE\n1 A,\n2 B;\nTREE t = (1,\n2);\nEND;\n",
      "(1,2);",
      {{"1", "A"}, {"2", "B"}, {"2);", ""}}},
+    {"a ) before the first ( of the line where the tree starts",
+     "BEGIN TREES;\n1 A)(x,\nTREE t = (1);\nEND;\n",
+     "(x,TREE t = (1);",
+     {{"1", "A)(x"}}},
     {"a ( ahead of the TREE statement starts the tree",
      TreesBlock({"1 A(1),"}, "(1);"),
      "(1),TREE tree = (1);",
@@ -221,6 +240,9 @@ const EntryCase kEntryCases[] = {
     {"a name of only a comma is empty", "18 ,", "18", ""},
     {"every comma of a name is deleted, not only the last", "19 Sigma,,", "19", "Sigma"},
     {"a ; before the closing comma is deleted", "20 Tau;,", "20", "Tau"},
+    {"a label and a comment", "21 [note]", "21", ""},
+    {"a label, a comment and a comma", "22 [note],", "22", ""},
+    {"a comment between label and name", "23[note] Upsilon,", "23", "Upsilon"},
 };
 
 TEST(NexusTreeReader, ReadsTranslateEntries)
@@ -321,6 +343,8 @@ const FailCase kFailCases[] = {
     {"no ( at all", "BEGIN TREES;\n1 A,\nTREE t = 1;\nEND;\n", kNoNewickTree},
     {"no ) at all", "BEGIN TREES;\n1 A,\nTREE t = (1;\nEND;\n", kNoNewickTree},
     {"the last ) before the first (", "BEGIN TREES;\n1 A),\nTREE t = (1;\nEND;\n", kNoNewickTree},
+    {"the last ) before the first ( on one line", "BEGIN TREES;\n1 A)(,\nTREE t = 1;\nEND;\n",
+     kNoNewickTree},
     {"no ; at or after the last )", "BEGIN TREES;\n1 A;\nTREE t = (1)\nEND\n", kNoNewickTree},
 };
 
@@ -329,7 +353,7 @@ TEST(NexusTreeReader, RejectsInput)
     for (const FailCase& c : kFailCases)
     {
         SCOPED_TRACE(c.name);
-        ExpectKivError([&] { ReadNexus(c.text); }, c.id);
+        ExpectReaderError([&] { ReadNexus(c.text); }, c.id);
     }
 }
 
@@ -375,7 +399,7 @@ TEST(NexusTreeReader, RaisesReadErrors)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.count);
-        ExpectKivError([&] { KivTest::ReadNexusFailingAfter(c.text, c.count); }, kReadFailed);
+        ExpectReaderError([&] { KivTest::ReadNexusFailingAfter(c.text, c.count); }, kReadFailed);
     }
 }
 
@@ -386,7 +410,7 @@ TEST(NexusTreeReader, TakesTheStateOfTheStream)
     std::istringstream bad(kExample);
     bad.setstate(std::ios::badbit);
     NexusTreeReader badReader(bad);
-    ExpectKivError([&] { record.Accept(badReader); }, kReadFailed);
+    ExpectReaderError([&] { record.Accept(badReader); }, kReadFailed);
 
     std::istringstream failed(kExample);
     failed.setstate(std::ios::failbit);
@@ -429,26 +453,69 @@ TEST(NexusTreeReader, ReadsTheStreamToItsEnd)
     EXPECT_EQ(stream->GetPosition(), text.size());
 }
 
-// The reader takes the input in pieces; a line break, comment or keyword split between two
-// pieces must read as if whole. Shifting the text across the sizes of the pieces puts each of
-// its characters at a boundary once.
+// The reader takes the input in chunks of 64 KiB, through a stream buffer of 4096 bytes; a line
+// break, comment or keyword split between two must read as if whole. Shifting a text across a
+// boundary puts each of its characters at it once. In the second text each kind of line break
+// decides what is read: a CR LF after BEGIN TREES taken for two breaks would collect the line
+// "TRANSLATE (a" and start the tree there; the empty line of CR CR LF turns collecting on for
+// "TRANSLATE (b"; a lone CR not taken for a break would lose entry 2.
 TEST(NexusTreeReader, ReadsTheSameAcrossBufferBoundaries)
 {
-    const std::string text = "BEGIN TAXA;\r\nEND;\n\r"
-                             "BEGIN TREES;\r\nTRANSLATE\r\n"
-                             "1 'Al pha',\r2 Beta[a\r\nb]3 Gamma;\n"
-                             "TREE t = [&R] (1,(2,3));\r\nEND;\r\n";
-    const Table table = {{"1", "Al pha"}, {"2", "Beta"}, {"3", "Gamma"}};
-    for (std::size_t boundary : {std::size_t{4096}, std::size_t{65536}})
+    const struct
     {
-        for (std::size_t shift = 0; shift <= text.size(); ++shift)
+        std::string text;
+        std::string newick;
+        Table table;
+    } cases[] = {
+        {"BEGIN TAXA;\r\nEND;\n\r"
+         "BEGIN TREES;\r\nTRANSLATE\r\n"
+         "1 'Al pha',\r2 Beta[a\r\nb]3 Gamma;\n"
+         "TREE t = [&R] (1,(2,3));\r\nEND;\r\n",
+         "(1,(2,3));",
+         {{"1", "Al pha"}, {"2", "Beta"}, {"3", "Gamma"}}},
+        {"BEGIN TREES;\r\n"
+         "TRANSLATE (a\r\r\n"
+         "TRANSLATE (b\n"
+         "1 'A a',\r"
+         "2 B,\r\n"
+         "3 C[x\r\ny],\n"
+         "TREE t = (1,2,3);\n"
+         "END;\r",
+         "(b1 'A a',2 B,3 C,TREE t = (1,2,3);",
+         {{"1", "A a"}, {"2", "B"}, {"3", "C"}}},
+    };
+
+    for (const auto& c : cases)
+    {
+        for (std::size_t boundary : {std::size_t{4096}, std::size_t{65536}})
         {
-            SCOPED_TRACE(testing::Message() << boundary << " - " << shift);
-            const std::string padding = std::string(boundary - shift - 1, ' ') + "\n";
-            auto record = ReadNexus(padding + text);
-            EXPECT_EQ(record->GetNewick(), "(1,(2,3));");
-            EXPECT_EQ(record->GetTranslateTable(), table);
+            for (std::size_t shift = 0; shift <= c.text.size(); ++shift)
+            {
+                SCOPED_TRACE(testing::Message() << boundary << " - " << shift);
+                const std::string padding = std::string(boundary - shift - 1, ' ') + "\n";
+                auto record = ReadNexus(padding + c.text);
+                EXPECT_EQ(record->GetNewick(), c.newick);
+                EXPECT_EQ(record->GetTranslateTable(), c.table);
+            }
         }
+    }
+}
+
+// A file of 65,537 bytes: the last read of the reader's 64 KiB chunks gives one byte, the last
+// of the END line, its CR, or the LF after its CR.
+TEST(NexusTreeReader, ReadsALastChunkOfOneByte)
+{
+    for (const char* end : {"END", "END;\r", "END;\r\n"})
+    {
+        SCOPED_TRACE(testing::PrintToString(end));
+        const std::string block = "BEGIN TREES;\n1 A,\nTREE t = (1);\n";
+        const std::string tail = end;
+        const std::string text =
+            block + std::string(65537 - block.size() - tail.size() - 1, ' ') + "\n" + tail;
+        ASSERT_EQ(text.size(), 65537u);
+        auto record = ReadNexus(text);
+        EXPECT_EQ(record->GetNewick(), "(1);");
+        EXPECT_EQ(record->GetTranslateTable(), (Table{{"1", "A"}}));
     }
 }
 

@@ -2,6 +2,7 @@
 // exports through the format descriptor on the host's memory streams.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -18,7 +19,9 @@
 #include "Bedrock/StringLoader.h"
 #include "ImportExport/KivImportExport/IKivDataObject.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
+#include "Plx/CTree.h"
 #include "Plx/KivData.h"
+#include "Plx/KivDataModel.h"
 #include "Stowage/DataObject.h"
 #include "Stowage/Format.h"
 #include "Stowage/MemoryStreams.h"
@@ -144,9 +147,9 @@ TEST_F(KivPlugin, ReportsTheReadersErrors)
         SCOPED_TRACE(c.name);
         const auto imported = m_plugin.Import(c.text);
         EXPECT_FALSE(imported.document);
-        EXPECT_EQ(
-            WrongReport(imported, L"Failed to import memory.nex: " + Message(c.id), "KivImporter"),
-            "");
+        EXPECT_EQ(WrongReport(imported,
+                              {L"Failed to import memory.nex: " + Message(c.id), "KivImporter", 0}),
+                  "");
     }
 }
 
@@ -155,8 +158,8 @@ TEST_F(KivPlugin, ReportsAReadError)
     auto stream = boost::make_shared<Stowage::MemoryInputStream>(kReadExample, L"dir/broken.nex");
     stream->FailReadAfter(100);
     EXPECT_EQ(WrongReport(m_plugin.Import(stream),
-                          L"Failed to import dir/broken.nex: " + Message(kReadFailed),
-                          "KivImporter"),
+                          {L"Failed to import dir/broken.nex: " + Message(kReadFailed),
+                           "KivImporter", EIO}),
               "");
 }
 
@@ -178,6 +181,7 @@ TEST_F(KivPlugin, PassesStreamBufferFailuresUnchanged)
     ASSERT_TRUE(imported.error);
     EXPECT_EQ(std::wstring(imported.error->GetMessageText()), L"The stream is not open.");
     EXPECT_EQ(imported.error->GetSourceName(), "InputStreamBuffer");
+    EXPECT_EQ(imported.error->GetCode(), 0);
     EXPECT_TRUE(imported.log.empty());
 
     auto output = boost::make_shared<Stowage::MemoryOutputStream>();
@@ -187,6 +191,7 @@ TEST_F(KivPlugin, PassesStreamBufferFailuresUnchanged)
     ASSERT_TRUE(exported.error);
     EXPECT_EQ(std::wstring(exported.error->GetMessageText()), L"The stream is not open.");
     EXPECT_EQ(exported.error->GetSourceName(), "OutputStreamBuffer");
+    EXPECT_EQ(exported.error->GetCode(), 0);
     EXPECT_TRUE(exported.log.empty());
 }
 
@@ -256,9 +261,9 @@ TEST_F(KivPlugin, ReportsTheWritersErrors)
         auto stream = boost::make_shared<Stowage::MemoryOutputStream>();
         const auto exported = m_plugin.Export(m_plugin.CreateDocument(c.record), stream);
         EXPECT_FALSE(exported.written);
-        EXPECT_EQ(
-            WrongReport(exported, L"Failed to export memory.nex: " + Message(c.id), "KivExporter"),
-            "");
+        EXPECT_EQ(WrongReport(exported,
+                              {L"Failed to export memory.nex: " + Message(c.id), "KivExporter", 0}),
+                  "");
         EXPECT_EQ(stream->GetData(), "");
     }
 }
@@ -300,8 +305,8 @@ TEST_F(KivPlugin, ReportsAFailedWrite)
         stream->FailWriteAfter(room);
         const auto exported = m_plugin.Export(document, stream);
         EXPECT_FALSE(exported.written);
-        EXPECT_EQ(WrongReport(exported, L"Failed to export full.nex: " + Message(kWriteFailed),
-                              "KivExporter"),
+        EXPECT_EQ(WrongReport(exported, {L"Failed to export full.nex: " + Message(kWriteFailed),
+                                         "KivExporter", ENOSPC}),
                   "");
         EXPECT_EQ(stream->GetData(), text.substr(0, room));
     }
@@ -318,6 +323,22 @@ TEST_F(KivPlugin, WritesAFileThatJustFits)
     EXPECT_TRUE(exported.written);
     EXPECT_TRUE(exported.log.empty());
     EXPECT_EQ(stream->GetData(), whole->GetData());
+}
+
+// The document's one failure: a fixed text without a source, code 0, for a tree that the host's
+// model cannot set up.
+TEST_F(KivPlugin, RaisesATreeThatTheModelRefuses)
+{
+    const auto document = m_plugin.CreateDocument(Record("(1,2", {{"1", "a"}, {"2", "b"}}));
+    Plx::KivDataModel model;
+    model.SetTree(std::make_unique<Plx::CTree>());
+    Table table;
+    const auto error = KivTest::ExpectKivErrorText([&] { document->StoreToModel(model, table); },
+                                                   L"Error in setting up tree from Newick string!");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->GetSourceName(), "");
+    EXPECT_EQ(error->GetCode(), 0);
+    EXPECT_EQ(table, (Table{{"1", "a"}, {"2", "b"}}));
 }
 
 // One document, two faces, one shared ownership, on whichever side of the library it was made.
@@ -432,6 +453,11 @@ TEST_F(KivPlugin, ChecksTheFirstLineOfAHostStream)
     EXPECT_FALSE(m_format.CheckContent(
         boost::make_shared<Stowage::MemoryInputStream>("#NEXUS BEGIN TREES;\n")));
     EXPECT_FALSE(m_format.CheckContent(boost::make_shared<Stowage::MemoryInputStream>("")));
+    // Only the first 512 bytes of a long first line are read.
+    EXPECT_TRUE(m_format.CheckContent(boost::make_shared<Stowage::MemoryInputStream>(
+        "#NEXUS" + std::string(506, ' ') + "x\nBEGIN TREES;\n")));
+    EXPECT_FALSE(m_format.CheckContent(boost::make_shared<Stowage::MemoryInputStream>(
+        "#NEXUS" + std::string(505, ' ') + "x\nBEGIN TREES;\n")));
 }
 
 // The message table lives as long as the library: loading registers its rows, closing it

@@ -3,6 +3,7 @@
 // N walks over every 4096-byte buffer boundary of the file, the reader's 64 KiB chunks and the
 // end of the file.
 
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ namespace
 
 using KivImportExport::IKivDataObject;
 
-const std::wstring kReadReport = L"Failed to import memory.nex: Failed to read the file.";
-const std::wstring kWriteReport = L"Failed to export memory.nex: Failed to write the file.";
+const KivTest::Report kReadReport = {L"Failed to import memory.nex: Failed to read the file.",
+                                     "KivImporter", EIO};
+const KivTest::Report kWriteReport = {L"Failed to export memory.nex: Failed to write the file.",
+                                      "KivExporter", ENOSPC};
 
 // About 80 KB: a skipped block, then a TREES block whose entries and tree both cross many
 // buffers, with CR LF line ends and a comment.
@@ -99,7 +102,7 @@ TEST_F(StreamFault, ReadErrorAfterAnyCountGivesTheReadReport)
             stream->LimitChunk(chunk);
             const KivTest::Imported imported = Import(stream);
             EXPECT_FALSE(imported.document);
-            EXPECT_EQ(WrongReport(imported, kReadReport, "KivImporter"), "");
+            EXPECT_EQ(WrongReport(imported, kReadReport), "");
         }
     }
     // A fault past the end is never met: the end of input is a read of 0 bytes.
@@ -146,7 +149,7 @@ TEST_F(StreamFault, WriteErrorAfterAnyCountGivesTheWriteReport)
         stream->FailWriteAfter(count);
         const KivTest::Exported exported = Export(document, stream);
         EXPECT_FALSE(exported.written) << "a failed write was reported as saved";
-        EXPECT_EQ(WrongReport(exported, kWriteReport, "KivExporter"), "");
+        EXPECT_EQ(WrongReport(exported, kWriteReport), "");
         // What reached the stream is the start of the file, never more than it accepted.
         EXPECT_LE(stream->GetData().size(), count);
         EXPECT_EQ(text.compare(0, stream->GetData().size(), stream->GetData()), 0);

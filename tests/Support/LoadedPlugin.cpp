@@ -1,5 +1,6 @@
 #include "Support/LoadedPlugin.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 #include <boost/make_shared.hpp>
@@ -65,6 +66,7 @@ Imported LoadedPlugin::Import(const boost::shared_ptr<Stowage::InputStream>& str
     Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
     Bedrock::NullProgressMonitor progress;
     Imported result;
+    errno = 0;
     try
     {
         auto document =
@@ -90,6 +92,7 @@ Exported LoadedPlugin::Export(const boost::shared_ptr<Stowage::IDataObject>& doc
     Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
     Bedrock::NullProgressMonitor progress;
     Exported result;
+    errno = 0;
     try
     {
         result.written = m_format->CreateExporter(stream, 0, nullptr)
@@ -119,22 +122,25 @@ boost::shared_ptr<Plx::KivData> Record(const std::string& newick,
 }
 
 std::string WrongReport(const std::optional<Bedrock::Exception>& error,
-                        const std::vector<Bedrock::LogContext::Entry>& log,
-                        const std::wstring& text, const std::string& source)
+                        const std::vector<Bedrock::LogContext::Entry>& log, const Report& report)
 {
-    const std::string expected = "\"" + Narrow(text) + "\" from " + source;
+    const std::string expected = "\"" + Narrow(report.text) + "\" from " + report.source +
+                                 " with code " + std::to_string(report.code);
     if (!error)
         return "nothing raised; expected " + expected;
-    if (error->GetMessageText() != text || error->GetSourceName() != source)
+    if (error->GetMessageText() != report.text || error->GetSourceName() != report.source ||
+        error->GetCode() != report.code || error->GetSourceLine() <= 0)
         return "raised \"" + std::string(error->what()) + "\" from " + error->GetSourceName() +
-               "; expected " + expected;
+               ":" + std::to_string(error->GetSourceLine()) + " with code " +
+               std::to_string(error->GetCode()) + "; expected " + expected;
     if (log.size() != 1)
         return "logged " + std::to_string(log.size()) + " entries; expected only " + expected;
     const Bedrock::LogContext::Entry& entry = log[0];
-    if (entry.level != Bedrock::ILogContext::kError || entry.message != text ||
-        entry.sourceName != source)
-        return "logged \"" + Narrow(entry.message) + "\" from " + entry.sourceName + " at level " +
-               std::to_string(entry.level) + "; expected " + expected + " at the error level";
+    if (entry.level != Bedrock::ILogContext::kError || entry.message != report.text ||
+        entry.sourceName != report.source || entry.sourceLine != error->GetSourceLine())
+        return "logged \"" + Narrow(entry.message) + "\" from " + entry.sourceName + ":" +
+               std::to_string(entry.sourceLine) + " at level " + std::to_string(entry.level) +
+               "; expected " + expected + " at the error level, from the line raised";
     return {};
 }
 

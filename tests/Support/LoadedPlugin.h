@@ -65,8 +65,9 @@ public:
     CreateDocument(const boost::shared_ptr<Plx::KivData>& record) const;
 
     // An importer of the format on `stream`, its Import with nothing offered, a log context that
-    // keeps every level and a progress monitor that is never cancelled. Only a Bedrock::Exception
-    // is caught; anything else passes through.
+    // keeps every level and a progress monitor that is never cancelled. errno is 0 when Import
+    // is called, so the code of a report is the error number that the import itself left. Only
+    // a Bedrock::Exception is caught; anything else passes through.
     Imported Import(const boost::shared_ptr<Stowage::InputStream>& stream) const;
 
     // `text` from a memory stream named memory.nex.
@@ -88,17 +89,25 @@ private:
 boost::shared_ptr<Plx::KivData> Record(const std::string& newick,
                                        const Plx::KivData::TranslateTable& table);
 
-// Empty when `error` is the report `text` raised by `source` and `log` holds it once, at the
-// error level, from the same source, and nothing else; otherwise what is wrong, in one line.
+// What the host reads from a report: its text, its source and its code (an error number, 0
+// for a failure of the content).
+struct Report
+{
+    std::wstring text;
+    std::string source;
+    int code = 0;
+};
+
+// Empty when `error` is `report`, raised from a line of its source, and `log` holds it once, at
+// the error level, from the same source and line, and nothing else; otherwise what is wrong, in
+// one line.
 std::string WrongReport(const std::optional<Bedrock::Exception>& error,
-                        const std::vector<Bedrock::LogContext::Entry>& log,
-                        const std::wstring& text, const std::string& source);
+                        const std::vector<Bedrock::LogContext::Entry>& log, const Report& report);
 
 // The same for what an import or an export left.
-template <typename Result>
-std::string WrongReport(const Result& result, const std::wstring& text, const std::string& source)
+template <typename Result> std::string WrongReport(const Result& result, const Report& report)
 {
-    return WrongReport(result.error, result.log, text, source);
+    return WrongReport(result.error, result.log, report);
 }
 
 } // namespace KivTest
