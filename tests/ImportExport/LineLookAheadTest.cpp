@@ -1,8 +1,10 @@
 #include "ImportExport/KivImportExport/LineLookAhead.h"
 
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,66 @@ TEST(LineLookAhead, ReadsLinesWhereverTheChunksEnd)
             const Read read = ReadAll(c.text, chunkSize);
             EXPECT_EQ(read.lines, c.lines);
             EXPECT_EQ(read.end, Result::kEnd);
+        }
+    }
+}
+
+// The rules of a line, one byte at a time.
+Lines ReadByByte(const std::string& text)
+{
+    Lines lines;
+    std::string line;
+    bool inComment = false;
+    bool breakInComment = false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '\r' || c == '\n')
+        {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            if (inComment)
+                breakInComment = true;
+            else
+                lines.push_back(std::exchange(line, {}));
+        }
+        else if (inComment && c == ']')
+        {
+            inComment = false;
+            if (breakInComment)
+                lines.push_back(std::exchange(line, {}));
+        }
+        else if (!inComment && c == '[')
+        {
+            inComment = true;
+            breakInComment = false;
+        }
+        else if (!inComment)
+        {
+            line += c;
+        }
+    }
+    if (!inComment && !line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(LineLookAhead, ReadsRandomTextsAsByteByByte)
+{
+    std::mt19937 random(20261224);
+    const std::string alphabet = "ab [\r\n]";
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::string text(std::uniform_int_distribution<std::size_t>(0, 40)(random), ' ');
+        for (char& c : text)
+            c = alphabet[std::uniform_int_distribution<std::size_t>(0,
+                                                                    alphabet.size() - 1)(random)];
+        const Lines expected = ReadByByte(text);
+        for (std::size_t chunkSize : {1, 2, 3, 5, 8, 64})
+        {
+            const Read read = ReadAll(text, chunkSize);
+            ASSERT_EQ(read.lines, expected)
+                << testing::PrintToString(text) << ", chunks of " << chunkSize;
         }
     }
 }
