@@ -79,12 +79,9 @@ std::string_view LineLookAhead::Line() const
 
 void LineLookAhead::StartLine()
 {
+    // What m_gathered holds is replaced when a line is next gathered.
     m_view = {};
-    if (m_gathering)
-    {
-        m_gathered.clear();
-        m_gathering = false;
-    }
+    m_gathering = false;
 }
 
 inline LineLookAhead::Stop LineLookAhead::Advance(char mark, bool keep)
@@ -184,7 +181,6 @@ void LineLookAhead::AppendTo(std::string& text, std::string_view part)
     {
         text.append(part);
     }
-    StartLine();
 }
 
 void LineLookAhead::Gather(const char* first, const char* last)

@@ -43,8 +43,8 @@ public:
     // inside a comment.
     Result ReadLine(std::string_view& line);
 
-    // Does text.append(part) for a `part` of the last line read, which is gone afterwards. A
-    // line longer than a chunk is handed over to an empty `text` rather than copied.
+    // Does text.append(part) for a `part` of the last line read, which may be gone afterwards:
+    // a line gathered over chunks is handed over to an empty `text` rather than copied.
     void AppendTo(std::string& text, std::string_view part);
 
 private:
