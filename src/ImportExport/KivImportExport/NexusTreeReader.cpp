@@ -172,15 +172,14 @@ std::string NexusTreeReader::CutNewick()
 }
 
 // The END test takes the line as read: not upper-cased, and BEGIN lines start nothing here.
-bool NexusTreeReader::SkipBlock()
+void NexusTreeReader::SkipBlock()
 {
     std::string_view line;
     while (ReadLine(line))
     {
         if (IsEndLine(line))
-            return true;
+            return;
     }
-    return false;
 }
 
 // The table's lines are not kept: the tree's cut starts at the first "(".

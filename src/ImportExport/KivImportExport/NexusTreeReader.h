@@ -26,8 +26,8 @@ private:
     // The next line (LineLookAhead::ReadLine) as `line`, valid up to the next read; false at the
     // end of input. Throws on a read error.
     bool ReadLine(std::string_view& line);
-    // Reads up to the next line that ends a block; false when the input ends first.
-    bool SkipBlock();
+    // Reads up to the next line that ends a block, or to the end of the input.
+    void SkipBlock();
     // Collects the lines after a BEGIN TREES line up to and including its END line.
     void ReadTreesBlock();
     // Takes a trimmed line of the TREES block into the table and the collected text.
