@@ -194,7 +194,7 @@ NexusTree ReadNexusTree(const std::string& file, const std::string& choice,
 
 std::string CountOfTrees(const NexusTree& tree)
 {
-    const std::string counted =
+    std::string counted =
         "tree " + std::to_string(tree.index) + " of " + std::to_string(tree.count);
     if (tree.damage.empty())
         return counted;

@@ -102,7 +102,7 @@ TEST(NewickBuilder, NamesManyLeavesFromTheTableInAnyOrder)
         table.Add(std::to_string(i), "n" + std::to_string(i));
     table.Index();
     NewickBuilder builder;
-    builder.Begin(&table, "", 2 * count);
+    builder.Begin(&table, "", 2 * std::size_t{count});
     builder.Open();
     for (std::uint32_t i = 0; i < count; ++i)
     {
