@@ -257,6 +257,8 @@ TEST(Text, ConvertsBetweenUtf8AndWideText)
     EXPECT_EQ(Bedrock::NarrowUtf8(L"\uD7FF\uE000\U0010FFFF"),
               "\xed\x9f\xbf\xee\x80\x80\xf4\x8f\xbf\xbf");
     EXPECT_EQ(Bedrock::NarrowUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xef\xbf\xbd");
+    EXPECT_EQ(Bedrock::WidenUtf8("\xed\xbf\xbf"), L"\uFFFD\uFFFD\uFFFD");
+    EXPECT_EQ(Bedrock::NarrowUtf8(std::wstring(1, static_cast<wchar_t>(0xDFFF))), "\xef\xbf\xbd");
 }
 
 TEST(Text, TellsControlsFromWhatMayBeShown)
@@ -274,6 +276,9 @@ TEST(Text, TellsControlsFromWhatMayBeShown)
     EXPECT_EQ(rtl.code, 0x202Eu);
     EXPECT_EQ(rtl.length, 3u);
     EXPECT_EQ(Bedrock::Utf8CharacterAt("a\xe2\x80", 1).length, 0u);
+    // The last lead byte of two-byte sequences.
+    EXPECT_EQ(Bedrock::Utf8CharacterAt("\xdf\xbf", 0).code, 0x7FFu);
+    EXPECT_EQ(Bedrock::Utf8CharacterAt("\xdf\xbf", 0).length, 2u);
 }
 
 TEST(Text, CutsUtf8OnlyBetweenCharacters)

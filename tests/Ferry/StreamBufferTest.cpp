@@ -304,6 +304,12 @@ TEST_F(StreamBufferTest, FlushDeliversWhatIsBuffered)
     EXPECT_EQ(stream->GetData(), "#NEXUS\n");
     out << "END;\n" << std::flush;
     EXPECT_EQ(stream->GetData(), "#NEXUS\nEND;\n");
+
+    // A count below 1 puts nothing; a negative one is no size to copy.
+    EXPECT_EQ(buffer.sputn("xyz", 0), 0);
+    EXPECT_EQ(buffer.sputn("xyz", -1), 0);
+    EXPECT_EQ(buffer.pubsync(), 0);
+    EXPECT_EQ(stream->GetData(), "#NEXUS\nEND;\n");
 }
 
 TEST_F(StreamBufferTest, WriteErrorMakesTheStreamBadAndKeepsExactlyTheBytesBefore)

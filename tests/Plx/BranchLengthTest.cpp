@@ -1,5 +1,9 @@
 #include "Plx/BranchLength.h"
 
+#include <algorithm>
+#include <memory>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -22,7 +26,16 @@ const LengthCase kLengthCases[] = {
 TEST(BranchLength, AcceptsSignedDecimalsWithExponents)
 {
     for (const LengthCase& c : kLengthCases)
+    {
         EXPECT_EQ(Plx::IsBranchLength(c.text), c.isLength) << '"' << c.text << '"';
+        // Again at the very end of its memory, with no NUL after it, as in a reader's buffer:
+        // a look past the text is a heap overflow that the sanitizer build reports.
+        const std::string_view text(c.text);
+        const auto copy = std::make_unique<char[]>(text.size());
+        std::copy(text.begin(), text.end(), copy.get());
+        EXPECT_EQ(Plx::IsBranchLength(std::string_view(copy.get(), text.size())), c.isLength)
+            << '"' << c.text << "\" at the end of its memory";
+    }
 }
 
 } // namespace

@@ -292,6 +292,14 @@ TEST(CTree, TreeNeverSetUpWritesNothing)
     EXPECT_NE(SetUpTree(tree, "(A,B", 2), 0);
     EXPECT_TRUE(tree.IsEmpty());
     EXPECT_EQ(tree.WriteNewickTreeBlock(true, false), "");
+
+    // A node made by hand belongs to no tree: no parent, no children, no leaf index.
+    const Plx::CTree::Node node;
+    EXPECT_EQ(node.parent, -1);
+    EXPECT_TRUE(node.children.empty());
+    EXPECT_EQ(node.children.begin(), node.children.end());
+    EXPECT_EQ(node.leafIndex, -1);
+    EXPECT_FALSE(node.hasBranchLength);
 }
 
 TEST(CTree, SetupReplacesTheWholeTree)
