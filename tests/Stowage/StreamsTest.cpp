@@ -407,6 +407,7 @@ TEST_F(StreamsTest, RefusesANegativeCapacityOrSizeAndAnyRequestOnAClosedStream)
         EXPECT_EQ(errno, c.error);
     }
     EXPECT_TRUE(memoryOut.Write("ab", 2, g_log));
+    EXPECT_TRUE(memoryOut.Write("", 0, g_log));
     EXPECT_EQ(memoryOut.GetData(), "ab");
     EXPECT_TRUE(fileOut.Write("ab", 2, g_log));
     EXPECT_TRUE(fileOut.Close());
