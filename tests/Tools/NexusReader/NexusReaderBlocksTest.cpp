@@ -84,6 +84,28 @@ const LeafCase kLeafCases[] = {
      "#NEXUS\nBEGIN TAXA; TAXLABELS a b c d e f g h i j k l; END;\n" +
          TreesBlock("TREE t = (10,12,011,9);"),
      "(j,l,k,i)"},
+    {"a second TAXLABELS in a TAXA block replaces the first",
+     "#NEXUS\nBEGIN TAXA; TAXLABELS Alpha Beta Gamma; TAXLABELS X Y; END;\n" +
+         TreesBlock("TREE t = (2,1,Gamma);"),
+     "(Y,X,Gamma)"},
+    {"a TAXA command holding END is passed by whole",
+     "#NEXUS\nBEGIN TAXA; OPTIONS x END y; TAXLABELS P Q; END;\n" + TreesBlock("TREE t = (2,1);"),
+     "(Q,P)"},
+    {"LINK TAXA picks a titled block, not the last",
+     "#NEXUS\nBEGIN TAXA; TITLE first; TAXLABELS A B; END;\n"
+     "BEGIN TAXA; TITLE Second; TAXLABELS X Y; END;\nBEGIN TAXA; TITLE third; TAXLABELS P Q; "
+     "END;\n" +
+         TreesBlock("LINK TAXA = second; TREE t = (2,1);"),
+     "(Y,X)"},
+    {"the rest of a LINK command is passed by",
+     "#NEXUS\nBEGIN TAXA; TITLE first; TAXLABELS A B; END;\n" +
+         TreesBlock("LINK TAXA = first TREE u = (9); TREE t = (2,1);"),
+     "(B,A)"},
+    {"LINK TAXA holds for its own TREES block only",
+     "#NEXUS\nBEGIN TAXA; TITLE first; TAXLABELS A B; END;\n"
+     "BEGIN TAXA; TITLE second; TAXLABELS X Y; END;\n" +
+         TreesBlock("LINK TAXA = first;") + TreesBlock("TREE t = (2,1);"),
+     "(Y,X)"},
     {"the TAXA block's other commands are passed by",
      "#NEXUS\nBEGIN TAXA; TITLE 'a;b'; DIMENSIONS NTAX=2; TAXLABELS P Q; END;\n" +
          TreesBlock("TREE t = (2,1);"),
@@ -250,6 +272,53 @@ TEST(NexusFileReader, ReadsNothingAfterTheChosenTreeButTrees)
     const NexusTree first = ReadTree(cut, {}, NexusReader::NexusTokenizer::kBufferSize, false);
     EXPECT_EQ(Newick(first), "(a,b)");
     EXPECT_EQ(first.count, 0u);
+}
+
+struct DamageCase
+{
+    const char* name;
+    std::string text;
+    bool cut;
+    const char* damage;
+};
+
+// A fault after the chosen tree costs the count, not the tree; only the end of the file inside a
+// TREES block is a cut, not an end met between blocks or inside another one.
+const DamageCase kDamageCases[] = {
+    {"the end inside the TREES block", "#NEXUS\nBEGIN TREES; TREE t = (a);\n", true,
+     "the file ends inside the TREES block begun at 2:1"},
+    {"a BEGIN as the last word after the TREES block", Trees("TREE t = (a);") + "BEGIN", false,
+     "5:6: expected a block name after \"BEGIN\", found the end of the file"},
+    {"a block's name as the last word after the TREES block",
+     Trees("TREE t = (a);") + "BEGIN TREES", false,
+     "5:12: expected \";\" after the block name \"TREES\", found the end of the file"},
+    {"the end inside a later block of another kind", Trees("TREE t = (a);") + "BEGIN DATA; MATRIX",
+     false, "5:19: expected \";\" to end a command of the block, found the end of the file"},
+};
+
+TEST(NexusFileReader, TellsACutFromOtherDamageAfterTheTree)
+{
+    for (const DamageCase& c : kDamageCases)
+    {
+        SCOPED_TRACE(c.name);
+        const NexusTree tree = ReadTree(c.text);
+        EXPECT_EQ(Newick(tree), "(a)");
+        EXPECT_EQ(tree.cut, c.cut);
+        EXPECT_EQ(tree.damage, c.damage);
+    }
+}
+
+// The note of skipped blocks names the first eight.
+TEST(NexusFileReader, NamesTheFirstEightSkippedBlocks)
+{
+    std::string eight = "#NEXUS\n";
+    for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        eight += "BEGIN " + std::string(name) + "; END;\n";
+    const std::string nine = eight + "BEGIN i; END;\n";
+    const auto notes = [](const std::string& text)
+    { return ReadTree(text + TreesBlock("TREE t = (a);")).notes; };
+    EXPECT_EQ(notes(eight), std::vector<std::string>{"blocks skipped: A, B, C, D, E, F, G, H"});
+    EXPECT_EQ(notes(nine), std::vector<std::string>{"blocks skipped: A, B, C, D, E, F, G, H, ..."});
 }
 
 struct ShapeCase
