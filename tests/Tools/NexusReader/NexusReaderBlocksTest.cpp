@@ -263,7 +263,7 @@ TEST(NexusFileReader, ChoosesTreesAcrossBlocks)
 TEST(NexusFileReader, ReadsNothingAfterTheChosenTreeButTrees)
 {
     const std::string later = "BEGIN TAXA; TAXLABELS ( ; END;\n"
-                              "BEGIN TREES; TRANSLATE 1 a 2 b; TREE two = (((; END;\n";
+                              "BEGIN TREES; TRANSLATE 1 a 2 b; [&R] TREE two = (((; END;\n";
     const NexusTree tree = ReadTree(Trees("TREE one = (1,2);") + later);
     EXPECT_EQ(Newick(tree), "(1,2)");
     EXPECT_EQ(tree.count, 2u);
@@ -292,6 +292,10 @@ const DamageCase kDamageCases[] = {
     {"a block's name as the last word after the TREES block",
      Trees("TREE t = (a);") + "BEGIN TREES", false,
      "5:12: expected \";\" after the block name \"TREES\", found the end of the file"},
+    {"a later tree without its \";\" before an indented END",
+     Trees("TREE t = (a);\nTREE u = (b)\n  end ;"), false,
+     "5:3: expected \";\" to end tree 2 before \"end\" (the tree statement has no \";\" of its "
+     "own)"},
     {"the end inside a later block of another kind", Trees("TREE t = (a);") + "BEGIN DATA; MATRIX",
      false, "5:19: expected \";\" to end a command of the block, found the end of the file"},
 };
