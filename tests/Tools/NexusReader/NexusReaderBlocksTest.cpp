@@ -342,6 +342,8 @@ const ShapeCase kShapeCases[] = {
     {"two leaves", "(a,b)", 3, 2, "(a,b)"},
     {"two empty leaves", "(,)", 3, 2, "(,)"},
     {"inner nodes of one child each", "((a)x:1)y", 3, 1, "((a)x:1)y"},
+    {"inner labels that are command words", "((a)END,(b)tree)", 5, 2, "((a)END,(b)tree)"},
+    {"a root labelled END on the line of its \")\"", "(a)END", 2, 1, "(a)END"},
     {"the root's label and length last", "((a,b),c)r:2", 5, 3, "((a,b),c)r:2"},
 };
 
