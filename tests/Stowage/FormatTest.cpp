@@ -1,12 +1,12 @@
 // What the base of a file format answers for a format that keeps its behaviour.
 
+#include "Stowage/Format.h"
+
 #include <cstdint>
 #include <string>
 
 #include <boost/shared_ptr.hpp>
 #include <gtest/gtest.h>
-
-#include "Stowage/Format.h"
 
 namespace
 {
