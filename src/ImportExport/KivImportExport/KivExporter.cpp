@@ -1,6 +1,7 @@
 #include "ImportExport/KivImportExport/KivExporter.h"
 
 #include <ostream>
+#include <utility>
 
 #include <boost/pointer_cast.hpp>
 
@@ -23,7 +24,7 @@ constexpr std::uint32_t kBufferSize = 4096;
 } // namespace
 
 KivExporter::KivExporter(boost::shared_ptr<Stowage::OutputStream> stream)
-    : Stowage::Exporter(stream)
+    : Stowage::Exporter(std::move(stream))
 {
 }
 

@@ -1,6 +1,7 @@
 #include "ImportExport/KivImportExport/KivImporter.h"
 
 #include <istream>
+#include <utility>
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
@@ -23,7 +24,8 @@ constexpr std::uint32_t kBufferSize = 4096;
 
 } // namespace
 
-KivImporter::KivImporter(boost::shared_ptr<Stowage::InputStream> stream) : Stowage::Importer(stream)
+KivImporter::KivImporter(boost::shared_ptr<Stowage::InputStream> stream)
+    : Stowage::Importer(std::move(stream))
 {
 }
 

@@ -33,7 +33,7 @@ public:
         kReadError, // no line: `in` went bad; it stays bad, so every later call gives this
     };
 
-    static constexpr std::size_t kChunkSize = 64 * 1024;
+    static constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
 
     // A read of `chunkSize` bytes is asked of `in` each time the look-ahead runs dry.
     explicit LineLookAhead(std::istream& in, std::size_t chunkSize = kChunkSize);

@@ -13,7 +13,7 @@ namespace KivImportExport
 namespace
 {
 
-constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
 
 } // namespace
 
