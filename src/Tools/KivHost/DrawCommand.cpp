@@ -173,7 +173,7 @@ private:
             said = "kivhost: drew " + TreeOfFile(tree, m_file) + " as kivhost normalize reads it" +
                    (m_tree.empty() ? ", which the plug-in cannot read" : "");
         }
-        plugin.Adopt(std::move(record), m_file);
+        plugin.Adopt(record, m_file);
         ReportLine(said);
     }
 

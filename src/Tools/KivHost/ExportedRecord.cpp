@@ -1,6 +1,7 @@
 #include "Tools/KivHost/ExportedRecord.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
@@ -126,11 +127,13 @@ std::string ExportedRecord::NewickDifference(const std::string& newick) const
     const std::string& written = m_record->GetNewick();
     if (newick == written)
         return {};
-    const std::string why = NewickCause();
+    std::string why = NewickCause();
     if (!why.empty())
         return why;
     const std::size_t at = static_cast<std::size_t>(
-        std::mismatch(written.begin(), written.begin() + std::min(written.size(), newick.size()),
+        std::mismatch(written.begin(),
+                      written.begin() +
+                          static_cast<std::ptrdiff_t>(std::min(written.size(), newick.size())),
                       newick.begin())
             .first -
         written.begin());

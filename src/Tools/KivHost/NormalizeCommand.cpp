@@ -66,7 +66,7 @@ public:
         if (changes.count != 0 && m_strict)
             throw HostError("kivhost: " + m_in + ": " + changes.Describe("would change") +
                             "; nothing written (--strict)");
-        plugin.Adopt(std::move(record), m_in);
+        plugin.Adopt(record, m_in);
         plugin.Export(m_out, PluginDriver::ReadBack::kVerify);
         if (changes.count != 0)
             kept += "; " + changes.Describe("changed");

@@ -114,7 +114,7 @@ const Plx::KivData& PluginDriver::Import(const std::string& file)
     return GetRecord();
 }
 
-const Plx::KivData& PluginDriver::Adopt(boost::shared_ptr<Plx::KivData> record,
+const Plx::KivData& PluginDriver::Adopt(const boost::shared_ptr<Plx::KivData>& record,
                                         const std::string& file)
 {
     Release();
@@ -160,7 +160,7 @@ PluginDriver::ImportFrom(const boost::shared_ptr<Stowage::FileInputStream>& stre
             RaiseReport(log, e);
         }
     }
-    const auto tree = boost::dynamic_pointer_cast<IKivDataObject>(document);
+    auto tree = boost::dynamic_pointer_cast<IKivDataObject>(document);
     if (!tree || !tree->GetData())
         throw HostError("kivhost: " + file + ": the plug-in gave no tree document");
     return tree;

@@ -46,7 +46,8 @@ public:
 
     // The job's document is a new one from the plug-in's factory, holding `record`, which the job
     // takes over; later reports name `file`.
-    const Plx::KivData& Adopt(boost::shared_ptr<Plx::KivData> record, const std::string& file);
+    const Plx::KivData& Adopt(const boost::shared_ptr<Plx::KivData>& record,
+                              const std::string& file);
 
     // The job's record, after Import or Adopt.
     const Plx::KivData& GetRecord() const;

@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kQuietTime = std::chrono::milliseconds(300);
 constexpr auto kRedrawTime = std::chrono::milliseconds(100);
 // Reports between two looks at the clock: the buffer reports every 4096 bytes.
-constexpr std::uint64_t kCheckBytes = 256 * 1024;
+constexpr std::uint64_t kCheckBytes = std::uint64_t{256} * 1024;
 constexpr std::size_t kMaxBarWidth = 30;
 
 std::string Megabytes(std::uint64_t bytes)

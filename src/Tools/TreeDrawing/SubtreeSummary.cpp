@@ -30,7 +30,8 @@ SubtreeEnds EndsOf(const Plx::CTree& tree, std::int32_t first, std::int32_t last
         ends.lastNode = ends.lastLeaf.children.back();
         ends.lastLeaf = tree.GetNode(ends.lastNode);
     }
-    ends.leaves = static_cast<std::size_t>(ends.lastLeaf.leafIndex - ends.firstLeaf.leafIndex + 1);
+    ends.leaves = static_cast<std::size_t>(ends.lastLeaf.leafIndex) -
+                  static_cast<std::size_t>(ends.firstLeaf.leafIndex) + 1;
     return ends;
 }
 
