@@ -118,7 +118,7 @@ std::string Entries(std::size_t count)
 // collected text and the record), so below 1 GB.
 TEST(HostileInput, HugeSingleLine)
 {
-    constexpr std::size_t kLength = 100 * 1000 * 1000;
+    constexpr std::size_t kLength = 100'000'000;
     {
         std::string tree = "(1:";
         tree.append(kLength, '7');
@@ -141,7 +141,7 @@ TEST(HostileInput, HugeSingleLine)
 // entry. The export writes every entry, in the table's order, and reads back the same.
 TEST(HostileInput, HugeTranslateTable)
 {
-    constexpr std::size_t kEntries = 1000 * 1000;
+    constexpr std::size_t kEntries = 1'000'000;
     const Imported imported = Import(TreesFile(Entries(kEntries), "(1,2);"));
     ASSERT_TRUE(imported.document);
     const Plx::KivData::TranslateTable& table = imported.document->GetData()->GetTranslateTable();
@@ -193,7 +193,7 @@ TEST(HostileInput, HugeUnclosedCommentAtStart)
 {
     std::string text = "[" + TreesFile(Entries(100), "(1,2);");
     const std::string body = text.substr(1);
-    while (text.size() < 20 * 1000 * 1000)
+    while (text.size() < 20'000'000)
         text += body;
     ExpectImportError(std::move(text), KivImportExport::kNoTreesBlock);
 }
@@ -201,7 +201,7 @@ TEST(HostileInput, HugeUnclosedCommentAtStart)
 // 10 MB of "[" or of "(": linear time, memory the stream's data and one line.
 TEST(HostileInput, HugeRunsOfOneBracket)
 {
-    constexpr std::size_t kLength = 10 * 1000 * 1000;
+    constexpr std::size_t kLength = 10'000'000;
     ExpectImportError(std::string(kLength, '['), KivImportExport::kNoTreesBlock);
     ExpectImportError(std::string(kLength, '('), KivImportExport::kNoTreesBlock);
     ExpectImportError(std::string(kLength, '(') + "\n", KivImportExport::kNoTreesBlock);
@@ -214,7 +214,7 @@ TEST(HostileInput, HugeRunsOfOneBracket)
 // model refuses it with its status, and the document reports it, without recursion.
 TEST(HostileInput, HugeUnbalancedTreeIsRefusedByTheModel)
 {
-    constexpr std::size_t kDepth = 1000 * 1000;
+    constexpr std::size_t kDepth = 1'000'000;
     auto record = boost::make_shared<Plx::KivData>();
     record->SetNewick(std::string(kDepth, '(') + "1" + std::string(kDepth - 1, ')') + ";");
     record->SetTranslateTable({{"1", "A"}});

@@ -172,7 +172,8 @@ TEST(Concurrency, ThreadsSharingOneFormatGetWhatOneThreadGets)
                     for (std::size_t k = 0; k < jobs.size(); ++k)
                     {
                         // Each thread its own order: rotated, and backwards on every other.
-                        const std::size_t step = (k + 5 * t + round) % jobs.size();
+                        const std::size_t step =
+                            (k + static_cast<std::size_t>(5 * t + round)) % jobs.size();
                         const std::size_t i = t % 2 ? jobs.size() - 1 - step : step;
                         std::string result = RunJob(plugin, jobs[i]);
                         if (round == 0 || result != got[t][i])

@@ -110,7 +110,7 @@ std::vector<std::string> Tokens(const std::string& input, std::size_t bufferSize
 // the default: each must give what the first gives.
 std::vector<std::string> TokensAtEveryBuffer(const std::string& input, const std::string& ops = "")
 {
-    const std::vector<std::string> tokens = Tokens(input, kBig, ops);
+    std::vector<std::string> tokens = Tokens(input, kBig, ops);
     for (std::size_t size = 1; size <= input.size() + 1; ++size)
     {
         SCOPED_TRACE("buffer of " + std::to_string(size));

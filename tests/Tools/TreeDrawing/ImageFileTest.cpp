@@ -50,7 +50,7 @@ protected:
 
     std::string Written(ImageFormat format, const std::string& name) const
     {
-        const std::string path = Path(name);
+        std::string path = Path(name);
         ImageFile::Write(m_layout, format, path);
         return path;
     }

@@ -93,7 +93,7 @@ TEST(PageWriter, KeepsTheFileOutOfTheMarkupAndRunsOnlyItsOwnScript)
     gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, own.c_str(),
                                                   static_cast<gssize>(own.size()));
     guchar raw[32];
-    for (int i = 0; i < 32; ++i)
+    for (std::size_t i = 0; i < 32; ++i)
         raw[i] = static_cast<guchar>(std::stoi(std::string(digest + 2 * i, 2), nullptr, 16));
     g_free(digest);
     gchar* base64 = g_base64_encode(raw, sizeof raw);
