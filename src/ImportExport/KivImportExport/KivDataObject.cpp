@@ -103,8 +103,7 @@ void KivDataObject::StoreToModel(Plx::KivDataModel& model, Plx::KivData::Transla
     }
     const std::int16_t status = tree->SetupFromNewick(record->GetNewick().c_str(), labels.data(),
                                                       static_cast<std::int32_t>(count));
-    labels.clear();
-    block.reset();
+    // The copies go with the scope, on either path.
     if (status != 0)
         throw Bedrock::Exception(L"Error in setting up tree from Newick string!", 0);
 }

@@ -14,7 +14,9 @@ namespace KivImportExport
 // The lines of `in`, read strictly forwards a chunk at a time. A line ends at a line break (LF,
 // CR, or CR LF, which is one break); square-bracket comments vanish with their brackets, do not
 // nest (the first "]" closes), and a comment that holds a line break ends the line at its "]".
-// Holds `in` by reference; `in` must outlive the look-ahead.
+// Holds `in` by reference; `in` must outlive the look-ahead. A line that lies in one chunk without
+// a comment is viewed where it is; any other is gathered, and one longer than a chunk is given
+// room at once for the rest of the input as far as the stream buffer knows it (in_avail).
 //
 // Invariants:
 // - [m_next, m_end) of m_chunk are the bytes read from `in` and not yet looked at.
@@ -44,7 +46,7 @@ public:
     Result ReadLine(std::string_view& line);
 
     // Does text.append(part) for a `part` of the last line read, which may be gone afterwards:
-    // a line gathered over chunks is handed over to an empty `text` rather than copied.
+    // a gathered line is handed over to an empty `text` rather than copied.
     void AppendTo(std::string& text, std::string_view part);
 
 private:
