@@ -259,7 +259,7 @@ class Worker:
                 f.write(original)
 
 
-def main():
+def parse_args():
     parser = argparse.ArgumentParser(
         prog="./dev mutate",
         description="Applies small changes one at a time to source lines of FILES (globs relative "
@@ -276,27 +276,31 @@ def main():
     parser.add_argument("-R", dest="regex", action="append", default=[], help="ctest -R: tests matching this only")
     parser.add_argument("--list", action="store_true", help="print the chosen mutants and stop")
     parser.add_argument("--top", default=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    args = parser.parse_args()
-    top = args.top
+    return parser.parse_args()
 
+
+def choose(top, patterns, count, seed):
+    """The mutants of the files that the globs match, `count` of them picked by `seed`."""
     paths = sorted({os.path.relpath(p, top)
-                    for pattern in args.files
+                    for pattern in patterns
                     for p in glob.glob(os.path.join(top, pattern), recursive=True)
                     if os.path.isfile(p) and p.endswith((".cpp", ".h"))})
     if not paths:
-        sys.exit("mutate: no .cpp or .h file matches " + " ".join(args.files))
+        sys.exit("mutate: no .cpp or .h file matches " + " ".join(patterns))
     every = []
     for path in paths:
         with open(os.path.join(top, path), encoding="utf-8", errors="surrogateescape") as f:
             every += mutants_of(path, f.read())
-    chosen = sorted(random.Random(args.seed).sample(every, min(args.count, len(every))),
+    chosen = sorted(random.Random(seed).sample(every, min(count, len(every))),
                     key=lambda m: (m.path, m.line, m.col, m.new))
-    print(f"mutate: {len(chosen)} of {len(every)} mutants in {len(paths)} files (seed {args.seed})")
-    if args.list:
-        for m in chosen:
-            print(f"{m.path}:{m.line}: {m.describe()}")
-        return 0
+    print(f"mutate: {len(chosen)} of {len(every)} mutants in {len(paths)} files (seed {seed})")
+    return chosen
 
+
+def prepare(args, count):
+    """Build trees for at most `count` mutants, synced with the tree and built, and the timeout
+    of a mutant's tests from a run of the unchanged tests."""
+    top = args.top
     files = subprocess.run(["git", "-C", top, "ls-files", "-co", "--exclude-standard", "-z"],
                            check=True, capture_output=True, text=True).stdout.split("\0")
     files = [f for f in files if f]
@@ -304,7 +308,7 @@ def main():
     base = os.environ.get("KIV_MUTATE_DIR", "/tmp/kiv-mutate")
     root = os.path.join(base, hashlib.sha1(top.encode()).hexdigest()[:10])
     os.makedirs(root, exist_ok=True)
-    lock = open(os.path.join(root, "lock"), "w")
+    lock = open(os.path.join(root, "lock"), "w")  # held until the process ends
     try:
         fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
     except BlockingIOError:
@@ -312,7 +316,7 @@ def main():
     os.environ.setdefault("CCACHE_BASEDIR", root)
     os.environ.setdefault("CCACHE_NOHASHDIR", "1")
 
-    workers = [Worker(root, i, args) for i in range(max(1, min(args.workers, len(chosen))))]
+    workers = [Worker(root, i, args) for i in range(max(1, min(args.workers, count)))]
     print(f"mutate: preparing {len(workers)} build trees under {root}", flush=True)
     workers[0].prepare(top, files, corpus)  # the first fills ccache for the others
     threads = [threading.Thread(target=w.prepare, args=(top, files, corpus)) for w in workers[1:]]
@@ -327,7 +331,11 @@ def main():
         sys.exit(f"mutate: the unchanged tree fails its tests:\n{out[-4000:]}")
     timeout = args.timeout or max(30, int(3 * baseline))
     print(f"mutate: the unchanged tests pass in {baseline:.1f} s; {timeout} s a mutant", flush=True)
+    return workers, timeout, lock
 
+
+def try_all(workers, chosen, timeout):
+    """Each mutant's verdict, the workers taking them from one queue."""
     todo = queue.Queue()
     for m in chosen:
         todo.put(m)
@@ -354,6 +362,18 @@ def main():
         t.join()
     for w in workers:  # leave every tree built as the source is, for the next run
         w.compile()
+    return results
+
+
+def main():
+    args = parse_args()
+    chosen = choose(args.top, args.files, args.count, args.seed)
+    if args.list:
+        for m in chosen:
+            print(f"{m.path}:{m.line}: {m.describe()}")
+        return 0
+    workers, timeout, _lock = prepare(args, len(chosen))
+    results = try_all(workers, chosen, timeout)
 
     survivors = [m for m in chosen if results[m] == "SURVIVED"]
     stillborn = sum(1 for m in chosen if results[m] == "did not build")
