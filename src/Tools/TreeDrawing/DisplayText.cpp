@@ -41,4 +41,25 @@ std::string DisplayText(std::string_view bytes, std::size_t maxCharacters)
     return shown;
 }
 
+void AppendMarkupText(std::string& out, std::string_view text)
+{
+    for (const char c : text)
+    {
+        switch (c)
+        {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
 } // namespace TreeDrawing

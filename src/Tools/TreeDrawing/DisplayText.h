@@ -18,4 +18,8 @@ std::string DisplayText(std::string_view bytes, std::size_t maxCharacters = 80);
 // DisplayText(bytes, maxCharacters) appended to `out`.
 void AppendDisplayText(std::string& out, std::string_view bytes, std::size_t maxCharacters = 80);
 
+// `text` appended to `out` as the content of an SVG or HTML element: `<`, `>` and `&` as
+// character references, every other byte as it is.
+void AppendMarkupText(std::string& out, std::string_view text);
+
 } // namespace TreeDrawing

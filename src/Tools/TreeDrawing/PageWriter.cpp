@@ -60,30 +60,6 @@ std::string Sha256(std::string_view text)
     return out;
 }
 
-// Text for an element's content: the markup characters as references.
-std::string Escaped(std::string_view text)
-{
-    std::string out;
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The data of the page: one array a block.
 struct TreeData
 {
@@ -155,13 +131,15 @@ void AppendBlock(std::string& out, const char* id, const void* data, std::size_t
 
 std::string Head(const std::string& title)
 {
+    std::string titleText;
+    AppendMarkupText(titleText, title);
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
            "script-src 'sha256-" +
            Sha256(kPageScript) + "'; style-src 'sha256-" + Sha256(kPageStyle) +
            "'; base-uri 'none'; form-action 'none'\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-           Escaped(title) + "</title>\n<style>" + std::string(kPageStyle) +
+           titleText + "</title>\n<style>" + std::string(kPageStyle) +
            "</style>\n</head>\n<body>\n<header>\n<h1 id=\"title\"></h1>\n"
            "<input id=\"search\" type=\"search\" placeholder=\"Search the leaves ( / )\" "
            "autocomplete=\"off\" spellcheck=\"false\" aria-label=\"Search the leaves\">\n"

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "Tools/TreeDrawing/DisplayText.h"
 #include "Tools/TreeDrawing/DrawingRules.h"
 #include "Tools/TreeDrawing/LabelStyle.h"
 #include "Tools/TreeDrawing/OutputFile.h"
@@ -27,27 +28,6 @@ void Number(std::string& out, double value)
     if (end[-1] == '.')
         --end;
     out.append(text, end);
-}
-
-void Escaped(std::string& out, const std::string& text)
-{
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        default:
-            out += c;
-        }
-    }
 }
 
 // The wedges in one path, each a closed triangle.
@@ -116,7 +96,7 @@ void AppendLabels(std::string& out, const Layout& layout)
         out += "\" font-size=\"";
         Number(out, label.fontSize);
         out += label.anchorEnd ? "\" text-anchor=\"end\">" : "\">";
-        Escaped(out, label.text);
+        AppendMarkupText(out, label.text);
         out += "</text>\n";
     }
     out += "</g>\n";
