@@ -17,6 +17,9 @@
 namespace
 {
 
+using KivTest::ChoiceCase;
+using KivTest::ExpectChosen;
+using KivTest::kBufferSizes;
 using KivTest::Newick;
 using KivTest::ReadFailure;
 using KivTest::ReadTree;
@@ -25,10 +28,6 @@ using NexusReader::NexusNode;
 using NexusReader::NexusTree;
 using NexusReader::ReadError;
 using NexusReader::TreeChoice;
-
-// The default buffer, and buffers small enough that every token, comment and line break of the
-// fixtures crosses a refill somewhere.
-const std::size_t kBufferSizes[] = {NexusReader::NexusTokenizer::kBufferSize, 4, 5, 7};
 
 struct DialectCase
 {
@@ -128,17 +127,6 @@ const char kThreeTrees[] = "#NEXUS\n"
                            "  TREE broken = (((;\n"
                            "END;\n";
 
-struct ChoiceCase
-{
-    const char* name;
-    TreeChoice choice;
-    bool countAll;
-    const char* treeName;
-    std::size_t index;
-    std::size_t count;
-    const char* newick;
-};
-
 const ChoiceCase kChoiceCases[] = {
     {"first by default", {}, true, "one", 1, 4, "(a,b)"},
     {"by index", {2, ""}, true, "two", 2, 4, "(b,(a,a))"},
@@ -157,11 +145,7 @@ TEST(NexusFileReader, ChoosesTrees)
     for (const ChoiceCase& c : kChoiceCases)
     {
         SCOPED_TRACE(c.name);
-        const NexusTree tree = ReadTree(kThreeTrees, c.choice, 1 << 20, c.countAll);
-        EXPECT_EQ(tree.name, c.treeName);
-        EXPECT_EQ(tree.index, c.index);
-        EXPECT_EQ(tree.count, c.count);
-        EXPECT_EQ(Newick(tree), c.newick);
+        ExpectChosen(kThreeTrees, c, 1 << 20);
     }
 }
 

@@ -13,14 +13,14 @@
 namespace
 {
 
+using KivTest::ChoiceCase;
+using KivTest::ExpectChosen;
+using KivTest::kBufferSizes;
 using KivTest::Newick;
 using KivTest::ReadFailure;
 using KivTest::ReadTree;
 using NexusReader::NexusTree;
 using NexusReader::TreeChoice;
-
-// The default buffer, and small ones that split every token of the fixtures somewhere.
-const std::size_t kBufferSizes[] = {NexusReader::NexusTokenizer::kBufferSize, 4, 5, 7};
 
 // A TREES block of `commands`.
 std::string TreesBlock(const std::string& commands)
@@ -200,17 +200,6 @@ const std::string kBlocks = "#NEXUS\n"
                             "  TREE last = (1,2,3,b);\n"
                             "END;";
 
-struct ChoiceCase
-{
-    const char* name;
-    TreeChoice choice;
-    bool countAll;
-    const char* treeName;
-    std::size_t index;
-    std::size_t count;
-    const char* newick;
-};
-
 const ChoiceCase kChoiceCases[] = {
     {"first tree by default", {}, true, "one", 1, 5, "(A1,B1,C1)"},
     {"second tree of the first block", {2, ""}, true, "same name", 2, 5, "(C1,B1,A1)"},
@@ -248,11 +237,7 @@ TEST(NexusFileReader, ChoosesTreesAcrossBlocks)
         for (std::size_t bufferSize : kBufferSizes)
         {
             SCOPED_TRACE(std::string(c.name) + ", buffer of " + std::to_string(bufferSize));
-            const NexusTree tree = ReadTree(kBlocks, c.choice, bufferSize, c.countAll);
-            EXPECT_EQ(tree.name, c.treeName);
-            EXPECT_EQ(tree.index, c.index);
-            EXPECT_EQ(tree.count, c.count);
-            EXPECT_EQ(Newick(tree), c.newick);
+            ExpectChosen(kBlocks, c, bufferSize);
         }
     }
 }

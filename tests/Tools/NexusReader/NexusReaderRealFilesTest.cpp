@@ -19,13 +19,12 @@
 namespace
 {
 
+using KivTest::kBufferSizes;
 using KivTest::Newick;
 using KivTest::ReadFailure;
 using KivTest::ReadTree;
 using NexusReader::NexusTree;
 using NexusReader::TreeChoice;
-
-const std::size_t kBufferSizes[] = {NexusReader::NexusTokenizer::kBufferSize, 4, 5, 7};
 
 // A MrBayes-like log of three trees, each named by its TRANSLATE label.
 const std::string kLog = "#NEXUS\n"

@@ -47,6 +47,15 @@ std::string Newick(const NexusTree& tree)
     return out;
 }
 
+void ExpectChosen(const std::string& text, const ChoiceCase& c, std::size_t bufferSize)
+{
+    const NexusTree tree = ReadTree(text, c.choice, bufferSize, c.countAll);
+    EXPECT_EQ(tree.name, c.treeName);
+    EXPECT_EQ(tree.index, c.index);
+    EXPECT_EQ(tree.count, c.count);
+    EXPECT_EQ(Newick(tree), c.newick);
+}
+
 std::optional<NexusReader::ReadError> ReadFailure(const std::string& text,
                                                   const NexusReader::TreeChoice& choice,
                                                   std::size_t bufferSize, const char* file,

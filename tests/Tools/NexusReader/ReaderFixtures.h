@@ -11,6 +11,26 @@
 namespace KivTest
 {
 
+// The default buffer, and buffers small enough that every token, comment and line break of the
+// fixtures crosses a refill somewhere.
+inline constexpr std::size_t kBufferSizes[] = {NexusReader::NexusTokenizer::kBufferSize, 4, 5, 7};
+
+// A tree chosen from a file, and what the reader must give for it.
+struct ChoiceCase
+{
+    const char* name;
+    NexusReader::TreeChoice choice;
+    bool countAll;
+    const char* treeName;
+    std::size_t index;
+    std::size_t count;
+    const char* newick;
+};
+
+// Reads `text` with the case's choice and checks the tree's name, place, count and Newick text.
+void ExpectChosen(const std::string& text, const ChoiceCase& c,
+                  std::size_t bufferSize = NexusReader::NexusTokenizer::kBufferSize);
+
 NexusReader::NexusTree ReadTree(const std::string& text, const NexusReader::TreeChoice& choice = {},
                                 std::size_t bufferSize = NexusReader::NexusTokenizer::kBufferSize,
                                 bool countAll = true);
