@@ -176,22 +176,28 @@ CTree::~CTree() = default;
 CTree::Node CTree::GetNode(std::int32_t index) const
 {
     const NodeRecord& record = m_nodes[static_cast<std::size_t>(index)];
-    const std::int32_t first = m_childStart[static_cast<std::size_t>(index)];
-    const std::int32_t last = m_childStart[static_cast<std::size_t>(index) + 1];
-    const char* text = m_text.data() + record.textStart;
     Node node;
     node.parent = record.parent;
+    node.label = LabelOf(index);
+    node.branchLength = BranchLengthOf(index, node.label);
+    node.hasBranchLength = !node.branchLength.empty();
+    // Both kinds take the same steps: the nodes of a tree alternate between them too often for a
+    // branch to be predicted. A leaf's range of children is empty.
+    const auto at = static_cast<std::size_t>(index);
+    const bool inner = m_kinds.IsInner(at);
+    const std::size_t innerBefore = m_kinds.InnerBefore(at);
+    const std::int32_t first = m_childStart[innerBefore];
+    const std::int32_t last = m_childStart[innerBefore + (inner ? 1 : 0)];
     node.children = ChildList(m_childList.data() + first, static_cast<std::size_t>(last - first));
-    node.label = std::string_view(text, record.labelLength);
-    node.branchLength = std::string_view(text + record.labelLength, record.lengthLength);
-    node.hasBranchLength = record.lengthLength != 0;
-    node.leafIndex = record.leafIndex;
+    node.leafIndex = inner ? -1 : static_cast<std::int32_t>(at - innerBefore);
     return node;
 }
 
 void CTree::Swap(CTree& other) noexcept
 {
     m_nodes.swap(other.m_nodes);
+    m_lengths.swap(other.m_lengths);
+    m_kinds.Swap(other.m_kinds);
     m_childStart.swap(other.m_childStart);
     m_childList.swap(other.m_childList);
     m_text.swap(other.m_text);
@@ -230,10 +236,15 @@ bool CTree::ParseNodes(const char* newick, std::int32_t count)
     if (!counts.closed || counts.opens != counts.closes ||
         counts.commas + 1 != static_cast<std::size_t>(count))
         return false;
-    m_nodes.reserve(1 + counts.commas + counts.opens);
-    m_text.resize(counts.wordBytes);
+    const std::size_t nodes = 1 + counts.commas + counts.opens;
+    m_nodes.reserve(nodes);
+    m_lengths.reserve(nodes);
+    m_kinds.Reserve(nodes);
+    // Labels and lengths take no more room than the first pass counted, with the lengths of long
+    // ones: well below 2^32 bytes, for a text shorter than 2^31.
+    m_text.resize(PackedText::Room(counts.wordBytes));
     char* const text = m_text.data();
-    char* out = text; // labels and lengths take no more room than the first pass counted
+    char* out = text;
 
     // The innermost "(" not yet closed; its parent link leads out, so no stack is needed.
     std::int32_t open = -1;
@@ -245,7 +256,10 @@ bool CTree::ParseNodes(const char* newick, std::int32_t count)
         if (!SkipFiller(p))
             return false;
         const std::int32_t index = static_cast<std::int32_t>(m_nodes.size());
-        m_nodes.push_back(NodeRecord{open, -1, static_cast<std::uint32_t>(out - text), 0, 0});
+        // The text is read where the node ends: for an inner node, after its children's.
+        m_nodes.push_back(NodeRecord{open, 0});
+        m_lengths.push_back(TextLengths{0, 0});
+        m_kinds.Add(*p == '(');
         if (*p == '(')
         {
             ++p;
@@ -254,13 +268,14 @@ bool CTree::ParseNodes(const char* newick, std::int32_t count)
         }
         if (leaves == count)
             return false;
-        m_nodes.back().leafIndex = leaves++;
+        ++leaves;
         std::int32_t done = index;
 
         // The node `done` is complete up to its label; read the label, a length, and what follows.
         for (;;)
         {
-            if (!ReadNodeText(p, out, text, m_nodes[static_cast<std::size_t>(done)]))
+            if (!ReadNodeText(p, out, text, m_nodes[static_cast<std::size_t>(done)],
+                              m_lengths[static_cast<std::size_t>(done)]))
                 return false;
             if (*p == ')' && open != -1)
             {
@@ -291,12 +306,15 @@ bool CTree::ParseNodes(const char* newick, std::int32_t count)
     return true;
 }
 
-bool CTree::ReadNodeText(const char*& p, char*& out, const char* text, NodeRecord& record)
+bool CTree::ReadNodeText(const char*& p, char*& out, const char* text, NodeRecord& record,
+                         TextLengths& lengths)
 {
     record.textStart = static_cast<std::uint32_t>(out - text);
+    char* const label = out;
     if (!ReadLabel(p, out))
         return false;
-    record.labelLength = static_cast<std::uint32_t>(out - text) - record.textStart;
+    out = PackedText::End(label, out, lengths.label);
+    lengths.branchLength = 0;
     if (!SkipFiller(p))
         return false;
     if (*p != ':')
@@ -309,28 +327,30 @@ bool CTree::ReadNodeText(const char*& p, char*& out, const char* text, NodeRecor
         ++p;
     if (!IsBranchLength(std::string_view(start, static_cast<std::size_t>(p - start))))
         return false;
-    out = std::copy(start, p, out);
-    record.lengthLength = static_cast<std::uint32_t>(p - start);
+    out = PackedText::End(out, std::copy(start, p, out), lengths.branchLength);
     return SkipFiller(p);
 }
 
 void CTree::PlaceChildren()
 {
     // Children by parent, in text order: count them, take the running sums as cursors, place each
-    // child at its parent's cursor, then shift the cursors back to starts.
+    // child at its parent's cursor, then shift the cursors back to starts. A parent is known by
+    // its number among the inner nodes.
     const std::size_t size = m_nodes.size();
-    m_childStart.assign(size + 1, 0);
+    const std::size_t inner = m_kinds.InnerCount();
+    m_childStart.assign(inner + 1, 0);
     m_childList.resize(size - 1);
     std::vector<std::int32_t>& start = m_childStart;
+    auto parentOf = [this](std::size_t node)
+    { return m_kinds.InnerBefore(static_cast<std::size_t>(m_nodes[node].parent)); };
     for (std::size_t i = 1; i < size; ++i)
-        ++start[static_cast<std::size_t>(m_nodes[i].parent) + 1];
-    for (std::size_t i = 1; i <= size; ++i)
-        start[i] += start[i - 1];
+        ++start[parentOf(i) + 1];
+    for (std::size_t k = 1; k <= inner; ++k)
+        start[k] += start[k - 1];
     for (std::size_t i = 1; i < size; ++i)
-        m_childList[static_cast<std::size_t>(
-            start[static_cast<std::size_t>(m_nodes[i].parent)]++)] = static_cast<std::int32_t>(i);
-    for (std::size_t i = size; i > 0; --i)
-        start[i] = start[i - 1];
+        m_childList[static_cast<std::size_t>(start[parentOf(i)]++)] = static_cast<std::int32_t>(i);
+    for (std::size_t k = inner; k > 0; --k)
+        start[k] = start[k - 1];
     start[0] = 0;
 }
 
@@ -356,6 +376,8 @@ std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInterna
 
     // Nodes are in text order, so each one is written after closing the nodes between its
     // predecessor and its parent; every node is closed once, and the parent links replace a stack.
+    // The leaves come in the order of their indices.
+    std::size_t leaf = 0;
     for (std::int32_t i = 0; i < size; ++i)
     {
         const NodeRecord& record = m_nodes[static_cast<std::size_t>(i)];
@@ -372,8 +394,8 @@ std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInterna
             out += '(';
             continue;
         }
-        AppendNewickLabel(out, GetBoundLabel(static_cast<std::size_t>(record.leafIndex)));
-        AppendLength(out, record, withBranchLengths);
+        AppendNewickLabel(out, GetBoundLabel(leaf++));
+        AppendLength(out, i, withBranchLengths);
     }
     for (std::int32_t node = size - 1; node != -1;
          node = m_nodes[static_cast<std::size_t>(node)].parent)
@@ -387,25 +409,30 @@ std::size_t CTree::WrittenLength(bool withBranchLengths, bool withInternalLabels
     // Room for everything but quotes, which are rare.
     std::size_t length = 1;
     const std::int32_t size = static_cast<std::int32_t>(m_nodes.size());
+    std::size_t leaf = 0;
     for (std::int32_t i = 0; i < size; ++i)
     {
-        const NodeRecord& record = m_nodes[static_cast<std::size_t>(i)];
-        if (withBranchLengths && record.lengthLength != 0)
-            length += 1 + record.lengthLength;
+        const std::string_view label = LabelOf(i);
+        const std::string_view branchLength = BranchLengthOf(i, label);
+        if (withBranchLengths && !branchLength.empty())
+            length += 1 + branchLength.size();
         if (IsInner(i))
-            length += 2 + (withInternalLabels ? record.labelLength : 0);
+            length += 2 + (withInternalLabels ? label.size() : 0);
         else
-            length += 1 + GetBoundLabel(static_cast<std::size_t>(record.leafIndex)).size();
+            length += 1 + GetBoundLabel(leaf++).size();
     }
     return length;
 }
 
-void CTree::AppendLength(std::string& out, const NodeRecord& record, bool withBranchLengths) const
+void CTree::AppendLength(std::string& out, std::int32_t node, bool withBranchLengths) const
 {
-    if (!withBranchLengths || record.lengthLength == 0)
+    if (!withBranchLengths)
+        return;
+    const std::string_view branchLength = BranchLengthOf(node, LabelOf(node));
+    if (branchLength.empty())
         return;
     out += ':';
-    out.append(m_text, record.textStart + record.labelLength, record.lengthLength);
+    out.append(branchLength);
 }
 
 void CTree::AppendClose(std::string& out, std::int32_t node, bool withBranchLengths,
@@ -413,12 +440,10 @@ void CTree::AppendClose(std::string& out, std::int32_t node, bool withBranchLeng
 {
     if (!IsInner(node))
         return;
-    const NodeRecord& record = m_nodes[static_cast<std::size_t>(node)];
     out += ')';
     if (withInternalLabels)
-        AppendNewickLabel(out,
-                          std::string_view(m_text.data() + record.textStart, record.labelLength));
-    AppendLength(out, record, withBranchLengths);
+        AppendNewickLabel(out, LabelOf(node));
+    AppendLength(out, node, withBranchLengths);
 }
 
 } // namespace Plx

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Plx/NodeKinds.h"
+#include "Plx/PackedText.h"
 #include "Plx/PlxExport.h"
 
 namespace Plx
@@ -168,42 +170,69 @@ public:
     void Swap(CTree& other) noexcept;
 
 private:
-    // 20 bytes a node; children and texts live in the shared arrays below.
+    // 10 bytes a node, with its text's lengths; children, texts and kinds live in the shared
+    // arrays below.
     struct NodeRecord
     {
         std::int32_t parent;
-        std::int32_t leafIndex;
         std::uint32_t textStart; // in m_text: the label, then the branch length
-        std::uint32_t labelLength;
-        std::uint32_t lengthLength; // 0 when the node has no branch length
+    };
+
+    // As PackedText's short lengths, in an array of their own, where a record of both would be
+    // padded to 12 bytes.
+    struct TextLengths
+    {
+        std::uint8_t label;
+        std::uint8_t branchLength; // 0 when the node has no branch length
     };
 
     bool IsInner(std::int32_t index) const
     {
-        return m_childStart[index + 1] != m_childStart[index];
+        return m_kinds.IsInner(static_cast<std::size_t>(index));
+    }
+
+    // A node's own label, and the text of its branch length, which follows the label in m_text.
+    std::string_view LabelOf(std::int32_t index) const
+    {
+        const auto at = static_cast<std::size_t>(index);
+        return PackedText::View(m_text.data() + m_nodes[at].textStart, m_lengths[at].label);
+    }
+
+    std::string_view BranchLengthOf(std::int32_t index, std::string_view label) const
+    {
+        return PackedText::View(label.data() + label.size(),
+                                m_lengths[static_cast<std::size_t>(index)].branchLength);
     }
 
     // The steps of SetupFromNewick, on a tree that is still empty. ParseNodes reads the nodes and
     // their texts in text order, false for a malformed text or one without `count` leaves;
     // ReadNodeText reads one node's label and branch length at `p`, copying them to `out`
-    // (offsets from `text`), and the blanks after them. PlaceChildren lists each node's children
-    // from the parent links; BindLabels copies the leaves' labels, `length` bytes in all.
+    // (offsets from `text`), and the blanks after them. PlaceChildren lists each inner node's
+    // children from the parent links; BindLabels copies the leaves' labels, `length` bytes in
+    // all.
     bool ParseNodes(const char* newick, std::int32_t count);
-    static bool ReadNodeText(const char*& p, char*& out, const char* text, NodeRecord& record);
+    static bool ReadNodeText(const char*& p, char*& out, const char* text, NodeRecord& record,
+                             TextLengths& lengths);
     void PlaceChildren();
     void BindLabels(char** labels, std::int32_t count, std::size_t length);
 
     // The steps of WriteNewickTreeBlock: the length of the text without quotes, ":" and a node's
     // branch length, and ")" with the label and length of an inner node (nothing for a leaf).
     std::size_t WrittenLength(bool withBranchLengths, bool withInternalLabels) const;
-    void AppendLength(std::string& out, const NodeRecord& record, bool withBranchLengths) const;
+    void AppendLength(std::string& out, std::int32_t node, bool withBranchLengths) const;
     void AppendClose(std::string& out, std::int32_t node, bool withBranchLengths,
                      bool withInternalLabels) const;
 
     std::vector<NodeRecord> m_nodes;
-    std::vector<std::int32_t> m_childStart; // children of node i: m_childList[start[i], start[i+1])
+    std::vector<TextLengths> m_lengths;
+    // Inner nodes and leaves: a leaf's index is the count of leaves before it; the children of the
+    // inner node with k inner nodes before it are m_childList[start[k], start[k + 1]), start
+    // being m_childStart.
+    NodeKinds m_kinds;
+    std::vector<std::int32_t> m_childStart;
     std::vector<std::int32_t> m_childList;
-    std::string m_text; // every node's label and branch length, unquoted, back to back
+    // Every node's label and branch length, unquoted, back to back (PackedText).
+    std::string m_text;
     // The bound labels back to back, leaf i at [m_boundStart[i], m_boundStart[i + 1]): a million
     // short labels cost a few megabytes this way, not one string object each, and 32-bit starts
     // half of what a size_t each would.

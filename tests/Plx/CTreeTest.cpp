@@ -136,6 +136,29 @@ TEST(CTree, GivesNodesWithTheirOwnLabelsAndLengths)
     EXPECT_EQ(labels, (std::vector<std::string>{"r", "A B", "x", "C", "it's"}));
 }
 
+// Labels and branch lengths on both sides of the length that the tree keeps in one byte.
+TEST(CTree, KeepsLabelsAndLengthsOfAnyLength)
+{
+    const std::string digits = "1." + std::string(300, '5');
+    for (const std::size_t size : {254, 255, 256, 70000})
+    {
+        SCOPED_TRACE(size);
+        const std::string label(size, 'a');
+        // A quoted label holding a quote: its text is one byte shorter than what was read.
+        const std::string quoted = "'" + std::string(size - 1, 'q') + "'''";
+        Plx::CTree tree;
+        ASSERT_EQ(SetUpTree(tree, "(" + label + ":" + digits + "," + quoted + ")" + label + ";",
+                            {"x", "y"}),
+                  0);
+        EXPECT_EQ(tree.GetNode(0).label, label);
+        EXPECT_EQ(tree.GetNode(1).label, label);
+        EXPECT_EQ(tree.GetNode(1).branchLength, digits);
+        EXPECT_EQ(tree.GetNode(2).label, std::string(size - 1, 'q') + "'");
+        EXPECT_FALSE(tree.GetNode(2).hasBranchLength);
+        EXPECT_EQ(tree.WriteNewickTreeBlock(true, true), "(x:" + digits + ",y)" + label + ";");
+    }
+}
+
 TEST(CTree, WritesWhatTheFlagsSelect)
 {
     Plx::CTree tree;
@@ -310,6 +333,107 @@ TEST(CTree, SetupReplacesTheWholeTree)
     EXPECT_EQ(tree.GetNodeCount(), 3u);
     EXPECT_EQ(tree.GetLeafCount(), 2u);
     EXPECT_EQ(tree.WriteNewickTreeBlock(true, true), "(d,e);");
+}
+
+// A tree of a few hundred nodes whose inner nodes and leaves mix irregularly, with labels and
+// lengths on some leaves: its Newick text, and each node's label and length in text order.
+class MixedTree
+{
+public:
+    MixedTree()
+    {
+        text += "(";
+        Add("");
+        for (int child = 0; child < 80; ++child)
+        {
+            text += child == 0 ? "" : ",";
+            AddSubtree(5);
+        }
+        text += ");";
+    }
+
+    std::string text;
+    std::vector<std::string> labels;
+    std::vector<std::string> lengths;
+
+private:
+    std::uint32_t Next(std::uint32_t below)
+    {
+        m_state = m_state * 1103515245u + 12345u;
+        return (m_state >> 16) % below;
+    }
+
+    void Add(std::string label, std::string length = "")
+    {
+        labels.push_back(std::move(label));
+        lengths.push_back(std::move(length));
+    }
+
+    void AddSubtree(int depth)
+    {
+        if (depth > 0 && Next(2) == 0)
+        {
+            text += "(";
+            Add("");
+            const std::uint32_t children = 1 + Next(3);
+            for (std::uint32_t child = 0; child < children; ++child)
+            {
+                text += child == 0 ? "" : ",";
+                AddSubtree(depth - 1);
+            }
+            text += ")";
+            return;
+        }
+        const std::string number = std::to_string(labels.size());
+        const std::uint32_t kind = Next(4);
+        // No label, a plain one, and a quoted one that holds ":".
+        const std::string label = kind == 0 ? "" : kind == 1 ? "n:" + number : "n" + number;
+        const std::string length = Next(3) == 0 ? "" : std::to_string(labels.size() % 7) + ".5";
+        text += kind == 1 ? "'" + label + "'" : label;
+        text += length.empty() ? "" : ":" + length;
+        Add(label, length);
+    }
+
+    std::uint32_t m_state = 12345;
+};
+
+TEST(CTree, ChildrenAndLeafIndicesFollowTheText)
+{
+    const MixedTree mixed;
+    std::size_t leafCount = 0;
+    for (char c : mixed.text)
+        leafCount += c == ',' ? 1 : 0;
+    ++leafCount;
+    Plx::CTree tree;
+    ASSERT_EQ(SetUpTree(tree, mixed.text, leafCount), 0) << mixed.text;
+    ASSERT_EQ(tree.GetNodeCount(), mixed.labels.size());
+
+    // What the parent links say: each node's children in order, and the leaves in order.
+    std::vector<std::vector<std::int32_t>> children(tree.GetNodeCount());
+    for (std::size_t n = 1; n < tree.GetNodeCount(); ++n)
+        children[static_cast<std::size_t>(tree.GetNode(static_cast<std::int32_t>(n)).parent)]
+            .push_back(static_cast<std::int32_t>(n));
+    std::int32_t leaves = 0;
+    std::size_t inner = 0;
+    for (std::size_t n = 0; n < tree.GetNodeCount(); ++n)
+    {
+        SCOPED_TRACE("node " + std::to_string(n));
+        const Plx::CTree::Node node = tree.GetNode(static_cast<std::int32_t>(n));
+        EXPECT_EQ(std::vector<std::int32_t>(node.children.begin(), node.children.end()),
+                  children[n]);
+        EXPECT_EQ(node.leafIndex, node.children.empty() ? leaves++ : -1);
+        inner += node.children.empty() ? 0 : 1;
+        if (node.children.empty())
+        {
+            EXPECT_EQ(node.label, mixed.labels[n]);
+            EXPECT_EQ(node.branchLength, mixed.lengths[n]);
+            EXPECT_EQ(node.hasBranchLength, !mixed.lengths[n].empty());
+        }
+    }
+    // More than a few words of either kind, so that the counts cross word ends.
+    EXPECT_GT(inner, 130u);
+    EXPECT_GT(leafCount, 130u);
+    EXPECT_EQ(static_cast<std::size_t>(leaves), leafCount);
 }
 
 // Both nestings of a million leaves: a million "(" in a row, and a million ")" in a row.
