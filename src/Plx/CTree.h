@@ -170,7 +170,7 @@ public:
     void Swap(CTree& other) noexcept;
 
 private:
-    // 10 bytes a node, with its text's lengths; children, texts and kinds live in the shared
+    // 8 bytes a node, and 2 of its TextLengths; children, texts and kinds live in the shared
     // arrays below.
     struct NodeRecord
     {
