@@ -81,8 +81,8 @@ private:
         return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
     }
 
-    std::vector<std::uint64_t> m_bits;         // node i is bit i % 64 of word i / 64
-    std::vector<std::uint32_t> m_innerBefore;  // inner nodes before word w's first node
+    std::vector<std::uint64_t> m_bits;        // node i is bit i % 64 of word i / 64
+    std::vector<std::uint32_t> m_innerBefore; // inner nodes before word w's first node
     std::size_t m_size = 0;
     std::size_t m_innerCount = 0;
 };

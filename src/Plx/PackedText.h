@@ -52,7 +52,6 @@ public:
         std::memcpy(&length, at, sizeof length);
         return std::string_view(at + sizeof length, length);
     }
-
 };
 
 } // namespace Plx
