@@ -88,6 +88,8 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
         m_tree.notes.push_back(stray);
     if (!m_commaless.empty())
         m_tree.notes.push_back(m_commaless);
+    if (!m_runOn.empty())
+        m_tree.notes.push_back(m_runOn);
     return std::move(m_tree);
 }
 
@@ -306,6 +308,14 @@ void NexusFileReader::SkipTree()
         throw ReadError(m_tokenizer.GetLine(), begin + 1,
                         "expected \";\" to end tree " + std::to_string(m_treeCount) + " before \"" +
                             Shown(line) + "\" (the tree statement has no \";\" of its own)");
+    // A log cut inside a tree, with another file joined after it: the cut tree runs on into the
+    // next file's first block header, whose ";" is then the first of its line (a block on one
+    // line has the ";" of its header before the tree's). The trees after it are read; it keeps
+    // its number, and is named as no tree.
+    if (upper == "BEGIN" && line.find(';') == std::string_view::npos && m_runOn.empty())
+        m_runOn = "tree " + std::to_string(m_treeCount) + " is cut short: it runs on into \"" +
+                  Shown(line) + "\" at " + std::to_string(m_tokenizer.GetLine()) + ":" +
+                  std::to_string(begin + 1);
     ++m_completeTrees;
 }
 

@@ -104,6 +104,8 @@ private:
     bool m_hasTranslate = false;
     TranslateTable m_translate;
     std::string m_commaless;
+    // The first skipped tree that runs on into a block's header, as a note.
+    std::string m_runOn;
     std::vector<std::string> m_skippedBlocks;
     std::size_t m_skippedCount = 0;
 

@@ -263,6 +263,11 @@ const std::string kJoined = "#NEXUS\nbegin taxa; taxlabels A B; end;\n"
                             "#NEXUS\nbegin taxa; taxlabels X Y Z; end;\n"
                             "begin trees; tree two = (3,(1,2)); tree three = (1,2,3); end;\n";
 
+const std::string kJoinedAfterCut =
+    "#NEXUS\nbegin trees; translate 1 A, 2 B; tree one = (1,2); tree cut = ((1,\n"
+    "#NEXUS\nbegin trees; translate 1 X, 2 Y; tree two = (2,1); end;\n";
+const char kRunsOn[] = "tree 2 is cut short: it runs on into \"begin trees\" at 4:1";
+
 const ReadCase kJoinedCases[] = {
     {"the first file's tree",
      kJoined,
@@ -291,6 +296,26 @@ const ReadCase kJoinedCases[] = {
      "",
      false,
      {"text outside the blocks skipped at 4:1"}},
+    // A log cut inside a tree, and a file joined after it: the cut tree runs on into the second
+    // file's header, and is named; the second file's trees are read with its own table.
+    {"the first file's tree, before a cut one",
+     kJoinedAfterCut,
+     {},
+     "one",
+     "(A,B)",
+     3,
+     "",
+     false,
+     {kRunsOn}},
+    {"the second file's tree, after a cut one",
+     kJoinedAfterCut,
+     {3, ""},
+     "two",
+     "(Y,X)",
+     3,
+     "",
+     false,
+     {kRunsOn}},
 };
 
 void ExpectRead(const ReadCase& c)
