@@ -189,7 +189,7 @@ CTree::Node CTree::GetNode(std::int32_t index) const
     const std::int32_t first = m_childStart[innerBefore];
     const std::int32_t last = m_childStart[innerBefore + (inner ? 1 : 0)];
     node.children = ChildList(m_childList.data() + first, static_cast<std::size_t>(last - first));
-    node.leafIndex = inner ? -1 : static_cast<std::int32_t>(at - innerBefore);
+    node.leafIndex = inner ? -1 : static_cast<std::int32_t>(m_kinds.LeavesBefore(at));
     return node;
 }
 
