@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Tools/NexusReader/BlockReader.h"
-#include "Tools/NexusReader/NewickBuilder.h"
+#include "Tools/NexusReader/NewickReader.h"
 #include "Tools/NexusReader/NexusTokenizer.h"
 #include "Tools/NexusReader/NexusTree.h"
 #include "Tools/NexusReader/ReadError.h"
@@ -73,20 +73,12 @@ private:
     void ReadTaxLabels();
     void ReadTranslate();
     void ReadTreeStatement(const Token& command);
-    void ReadNewick();
-    const Token& ReadLeaf(const Token& token);
-    const Token& ReadInnerLabel(const Token& token);
-    const Token& ReadLength(const Token& token);
-    const Token& ReadLengthValue(const Token& length);
-    void SetLeafLabel(const Token& token);
-    const Token& NextInTree();
-    void ReadAnnotation(std::string_view text);
-    void NoteAnnotations();
     [[noreturn]] void FailNoTree(const std::string& cut) const;
     const TaxonLabels* TaxaInForce() const;
 
     NexusTokenizer m_tokenizer;
     BlockReader m_blocks;
+    NewickReader m_newick;
     TreeChoice m_choice;
     bool m_countAll = true;
     bool m_done = false;
@@ -109,12 +101,6 @@ private:
     std::vector<std::string> m_skippedBlocks;
     std::size_t m_skippedCount = 0;
 
-    // The keys of the chosen tree's annotations, and what --support took from them.
-    std::vector<std::string> m_annotationKeys;
-    std::size_t m_supportNodes = 0;
-    std::size_t m_supportReplaced = 0;
-
-    NewickBuilder m_builder;
     NexusTree m_tree;
 };
 

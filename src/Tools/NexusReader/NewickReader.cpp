@@ -1,0 +1,236 @@
+#include "Tools/NexusReader/NewickReader.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Plx/BranchLength.h"
+#include "Tools/NexusReader/Annotation.h"
+#include "Tools/NexusReader/BlockReader.h"
+#include "Tools/NexusReader/ReadError.h"
+
+namespace NexusReader
+{
+
+namespace
+{
+
+bool IsDigits(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// The value of a taxon number: digits, leading zeros tolerated (007); 0 when it is 0 or beyond
+// `limit`.
+std::size_t TaxonNumber(std::string_view digits, std::size_t limit)
+{
+    std::size_t number = 0;
+    for (char c : digits)
+    {
+        number = number * 10 + static_cast<std::size_t>(c - '0');
+        if (number > limit)
+            return 0;
+    }
+    return number;
+}
+
+// A word that begins a command, where a tree statement whose ";" was left off runs into the next.
+bool IsCommandWord(const Token& token)
+{
+    for (const char* keyword : {"END", "ENDBLOCK", "BEGIN", "TREE", "UTREE", "TRANSLATE"})
+        if (IsKeyword(token, keyword))
+            return true;
+    return false;
+}
+
+[[noreturn]] void FailWithoutSemicolon(const Token& found)
+{
+    FailExpected(found, "\";\" after the tree (the tree statement has no \";\" of its own)");
+}
+
+} // namespace
+
+NexusTree NewickReader::Read(const TranslateTable* table, const TaxonLabels* taxa,
+                             const std::string& support)
+{
+    m_table = table;
+    m_taxa = taxa && !taxa->IsEmpty() ? taxa : nullptr;
+    m_support = support;
+    m_annotationKeys.clear();
+    m_supportNodes = 0;
+    m_supportReplaced = 0;
+    m_builder.Begin(table, taxa ? taxa->GetText() : "", table ? 2 * table->GetSize() + 1 : 0);
+    m_tokenizer.SetKeepAnnotations(true);
+    ReadTree();
+    m_tokenizer.SetKeepAnnotations(false);
+    NexusTree tree = m_builder.Finish();
+    NoteAnnotations(tree);
+    return tree;
+}
+
+void NewickReader::SetLeafLabel(const Token& token)
+{
+    if (m_table)
+    {
+        const std::uint32_t entry = m_table->Find(token.text);
+        if (entry != TranslateTable::kNone)
+        {
+            m_builder.SetLabelFromTable(entry);
+            return;
+        }
+    }
+    if (!m_taxa)
+    {
+        m_builder.SetLabel(token.text);
+        return;
+    }
+    if (!token.quoted && IsDigits(token.text))
+    {
+        const std::size_t number = TaxonNumber(token.text, m_taxa->GetSize());
+        if (number == 0)
+            FailExpected(token, "a taxon number from 1 to " + std::to_string(m_taxa->GetSize()) +
+                                    (m_table ? " or a TRANSLATE label" : ""));
+        m_builder.SetLabelFromTaxa(m_taxa->GetOffset(number - 1), m_taxa->GetLength(number - 1));
+        return;
+    }
+    const std::size_t taxon = m_taxa->Find(token.text);
+    if (taxon == TaxonLabels::kNone)
+        m_builder.SetLabel(token.text);
+    else
+        m_builder.SetLabelFromTaxa(m_taxa->GetOffset(taxon), m_taxa->GetLength(taxon));
+}
+
+// ":" and a branch length if `token` is ":"; returns the token after them.
+const Token& NewickReader::ReadLength(const Token& token)
+{
+    return token.Is(':') ? ReadLengthValue(NextInTree()) : token;
+}
+
+// The branch length after a ":"; returns the token after it.
+const Token& NewickReader::ReadLengthValue(const Token& length)
+{
+    if (length.kind != TokenKind::Word || length.quoted || !Plx::IsBranchLength(length.text))
+        FailExpected(length, "a branch length after \":\"");
+    m_builder.SetLength(length.text);
+    return NextInTree();
+}
+
+// A leaf, which may be empty as in "(,A)", and its length; returns the token after them.
+const Token& NewickReader::ReadLeaf(const Token& token)
+{
+    m_builder.Leaf();
+    if (token.kind != TokenKind::Word)
+        return ReadLength(token);
+    SetLeafLabel(token);
+    return ReadLength(NextInTree());
+}
+
+// An inner node's label and length after its ")"; returns the token after them. A support value
+// written after an empty length, "::96", is the label of a node that has none.
+const Token& NewickReader::ReadInnerLabel(const Token& token)
+{
+    const Token* next = &token;
+    if (next->kind == TokenKind::Word)
+    {
+        m_builder.SetLabel(next->text);
+        return ReadLength(NextInTree());
+    }
+    if (!next->Is(':'))
+        return *next;
+    next = &NextInTree();
+    if (!next->Is(':'))
+        return ReadLengthValue(*next);
+    const Token& support = NextInTree();
+    if (support.kind != TokenKind::Word)
+        FailExpected(support, "a support value after \"::\"");
+    m_builder.SetLabel(support.text);
+    return NextInTree();
+}
+
+// The next token of the tree, past the annotations, each of which goes to the current node.
+const Token& NewickReader::NextInTree()
+{
+    for (;;)
+    {
+        const Token& token = m_tokenizer.Next();
+        if (token.kind != TokenKind::Annotation)
+            return token;
+        // Before the first node it is the whole tree's ([&U], [&R]).
+        if (m_builder.HasNodes())
+            ReadAnnotation(token.text);
+    }
+}
+
+void NewickReader::ReadAnnotation(std::string_view text)
+{
+    for (const auto& [key, value] : SplitAnnotation(text))
+    {
+        if (!m_support.empty() && key == m_support)
+        {
+            if (m_builder.IsCurrentInner())
+            {
+                m_supportReplaced += m_builder.CurrentHasLabel() ? 1 : 0;
+                m_builder.SetLabel(value);
+                ++m_supportNodes;
+            }
+            continue;
+        }
+        if (std::find(m_annotationKeys.begin(), m_annotationKeys.end(), key) ==
+            m_annotationKeys.end())
+            m_annotationKeys.emplace_back(key);
+    }
+}
+
+void NewickReader::NoteAnnotations(NexusTree& tree)
+{
+    std::sort(m_annotationKeys.begin(), m_annotationKeys.end());
+    tree.droppedKeys = std::move(m_annotationKeys);
+    tree.supportNodes = m_supportNodes;
+    tree.supportReplaced = m_supportReplaced;
+}
+
+void NewickReader::ReadTree()
+{
+    const Token* token = &NextInTree();
+    if (token->Is(';') || token->kind == TokenKind::End)
+        FailExpected(*token, "a tree in Newick form after \"=\"");
+    for (;;)
+    {
+        // A node starts here: any number of "(", then a leaf.
+        for (; token->Is('('); token = &NextInTree())
+        {
+            if (!m_builder.CanOpen())
+                FailExpected(*token, "\";\" after the tree");
+            m_builder.Open();
+        }
+        token = &ReadLeaf(*token);
+        // After a node: close as many inner nodes as ")" say, each with its label and length.
+        while (token->Is(')') && m_builder.IsOpen())
+        {
+            const std::size_t line = token->line;
+            m_builder.Close();
+            token = &NextInTree();
+            // "END" on the line after the root's ")" is the block's end, not the root's label.
+            if (!m_builder.IsOpen() && token->line > line && IsCommandWord(*token))
+                FailWithoutSemicolon(*token);
+            token = &ReadInnerLabel(*token);
+        }
+        if (!m_builder.IsOpen())
+        {
+            if (token->Is(';'))
+                return;
+            if (IsCommandWord(*token))
+                FailWithoutSemicolon(*token);
+            FailExpected(*token, "\";\" after the tree");
+        }
+        if (!token->Is(','))
+            FailExpected(*token, "\",\" or \")\" in the tree");
+        token = &NextInTree();
+    }
+}
+
+} // namespace NexusReader

@@ -1,0 +1,54 @@
+#pragma once
+// NewickReader: the Newick text of one tree statement, read into a NexusTree.
+
+#include <string>
+
+#include "Tools/NexusReader/NewickBuilder.h"
+#include "Tools/NexusReader/NexusTokenizer.h"
+#include "Tools/NexusReader/NexusTree.h"
+#include "Tools/NexusReader/TaxonLabels.h"
+#include "Tools/NexusReader/TranslateTable.h"
+
+namespace NexusReader
+{
+
+// Reads from the token after a tree statement's "=" up to and including its ";". A leaf's word is
+// a TRANSLATE label where the table has it, else a taxon number or label of the TAXA block in
+// force, else the name itself. Annotations ([&...]) before the first node are the whole tree's
+// and are passed by. Holds the tokenizer by reference. Throws ReadError for text that breaks the
+// grammar, where it stands.
+class NewickReader final
+{
+public:
+    explicit NewickReader(NexusTokenizer& tokenizer) : m_tokenizer(tokenizer) {}
+
+    // `table` and `taxa` may be null; `table` must stay as it is while the tree is read. With a
+    // `support` key, each inner node that carries that annotation takes its value as its label.
+    NexusTree Read(const TranslateTable* table, const TaxonLabels* taxa,
+                   const std::string& support);
+
+private:
+    void ReadTree();
+    const Token& ReadLeaf(const Token& token);
+    const Token& ReadInnerLabel(const Token& token);
+    const Token& ReadLength(const Token& token);
+    const Token& ReadLengthValue(const Token& length);
+    void SetLeafLabel(const Token& token);
+    const Token& NextInTree();
+    void ReadAnnotation(std::string_view text);
+    void NoteAnnotations(NexusTree& tree);
+
+    NexusTokenizer& m_tokenizer;
+    const TranslateTable* m_table = nullptr;
+    const TaxonLabels* m_taxa = nullptr;
+    std::string m_support;
+
+    // The keys of the tree's annotations, and what the support key took from them.
+    std::vector<std::string> m_annotationKeys;
+    std::size_t m_supportNodes = 0;
+    std::size_t m_supportReplaced = 0;
+
+    NewickBuilder m_builder;
+};
+
+} // namespace NexusReader
