@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# kivhost's help against its page, docs/kivhost.md: the page shows `kivhost --help` and, for each
+# command that it lists, `kivhost COMMAND --help`, verbatim in a fenced block whose first line is
+# that command line, so that what the page says of the options is what the program says. A
+# command's help is shown without the lines at its end that repeat the end of `kivhost --help`
+# (the examples and exit statuses that every command prints), which the page shows once.
+# It also holds the pages' links to their files and headings.
+#   DocsTest.sh help_matches_page KIVHOST EXAMPLES ...   the check, one ctest
+#   DocsTest.sh --write KIVHOST [PAGE]                   writes the help into the page's blocks
+source "$(dirname "${BASH_SOURCE[0]}")/EndToEnd.sh"
+
+# The page's blocks in order: each line "$ kivhost [COMMAND] --help", then its text up to the
+# fence that closes it.
+help_lines='^[$] kivhost( [a-z]+)? --help$'
+
+# commands: the subcommands that `kivhost --help` lists, one a line.
+commands() {
+    "$kivhost" --help | awk '/^Subcommands:$/ { on = 1; next } on && /^$/ { exit } on { print $1 }'
+}
+
+# help_text [COMMAND]: the help as the page shows it, without its trailing blank lines.
+help_text() {
+    local all footer
+    all=$("$kivhost" "$@" --help) || return 1
+    if [ $# -gt 0 ]; then
+        # What follows the list of subcommands in kivhost's own help, from its first non-blank line.
+        footer=$("$kivhost" --help | awk '/^Subcommands:$/ { on = 1; next }
+            on == 1 && /^$/ { on = 2; next } on == 2 && /./ { on = 3 } on == 3 { print }')
+        if [ -n "$footer" ] && [ "${all%"$footer"}" != "$all" ]; then
+            all=$(printf '%s' "${all%"$footer"}")
+        fi
+    fi
+    printf '%s\n' "$all"
+}
+
+# command_of HEAD: the command that a block's first line names, empty for kivhost's own help.
+command_of() {
+    sed -E 's/^[$] kivhost ?//; s/ ?--help$//' <<<"$1"
+}
+
+# page_block PAGE HEAD: the lines of the block that opens with the line HEAD.
+page_block() {
+    awk -v head="$2" '$0 == head { on = 1; next } on && /^```/ { exit } on { print }' "$1"
+}
+
+test_help_matches_page() {
+    local page=$examples/../docs/kivhost.md
+    [ -f "$page" ] || { fail "no page $page"; return; }
+    local heads wanted head
+    heads=$(grep -E "$help_lines" "$page")
+    wanted=$(printf '%s\n' '$ kivhost --help' && commands | sed 's/.*/$ kivhost & --help/')
+    [ "$heads" = "$wanted" ] || fail "the page's help blocks are
+$heads
+where kivhost --help asks for
+$wanted"
+    while IFS= read -r head; do
+        local args
+        args=$(command_of "$head")
+        # shellcheck disable=SC2086
+        help_text $args >expected.txt || { fail "'$head' failed"; continue; }
+        page_block "$page" "$head" >shown.txt
+        diff -u --label "$head" --label "docs/kivhost.md" expected.txt shown.txt >diff.txt ||
+            fail "the page differs from '$head' (DocsTest.sh --write KIVHOST writes it):
+$(cat diff.txt)"
+    done <<<"$wanted"
+}
+
+# anchors PAGE: the anchor of each heading of PAGE outside code blocks, as a Markdown renderer
+# makes it (lower case, punctuation dropped, blanks as hyphens).
+anchors() {
+    awk '/^```/ { code = !code } !code && /^#+ / { sub(/^#+ /, ""); print }' "$1" |
+        tr '[:upper:]' '[:lower:]' | sed -E 's/[^[:alnum:] _-]//g; s/ /-/g'
+}
+
+# Every relative link and picture of the front page and the docs pages names a file that exists,
+# and a heading of it where it names one.
+test_links_resolve() {
+    local top=$examples/.. page link path anchor
+    for page in "$top"/README.md "$top"/docs/*.md "$top"/bench/README.md; do
+        while IFS= read -r link; do
+            case $link in *://* | mailto:*) continue ;; esac
+            path=${link%%#*}
+            anchor=
+            [ "$path" = "$link" ] || anchor=${link#*#}
+            path=$(dirname "$page")/$path
+            [ -n "${link%%#*}" ] || path=$page
+            if [ ! -e "$path" ]; then
+                fail "${page#"$top"/}: the link $link names no file"
+            elif [ -n "$anchor" ] && ! anchors "$path" | grep -qxF -- "$anchor"; then
+                fail "${page#"$top"/}: the link $link names no heading of $(basename "$path")"
+            fi
+        done < <(grep -oE '\]\([^) ]+\)' "$page" | sed -E 's/^\]\(//; s/\)$//')
+    done
+}
+
+# Replaces the text of each help block of PAGE with the help that it names.
+write_page() {
+    kivhost=$1
+    local page=${2:-$(dirname "${BASH_SOURCE[0]}")/../../../docs/kivhost.md}
+    local head args
+    texts=$(mktemp -d) || exit 1
+    trap 'rm -rf "$texts"' EXIT
+    while IFS= read -r head; do
+        args=$(command_of "$head")
+        # shellcheck disable=SC2086
+        help_text $args >"$texts/${args:-kivhost}" || exit 1
+    done < <(grep -E "$help_lines" "$page")
+    awk -v dir="$texts" -v pattern="$help_lines" '
+        skip && /^```/ { skip = 0 }
+        skip { next }
+        { print }
+        $0 ~ pattern {
+            name = $0; sub(/^\$ kivhost /, "", name); sub(/ ?--help$/, "", name)
+            file = dir "/" (name == "" ? "kivhost" : name)
+            while ((getline line < file) > 0) print line
+            close(file); skip = 1
+        }' "$page" >"$texts/page.md" && cat "$texts/page.md" >"$page"
+}
+
+if [ "${1:-}" = --write ]; then
+    shift
+    write_page "$@"
+else
+    run_case "$@"
+fi
