@@ -4,7 +4,8 @@
 # that command line, so that what the page says of the options is what the program says. A
 # command's help is shown without the lines at its end that repeat the end of `kivhost --help`
 # (the examples and exit statuses that every command prints), which the page shows once.
-# It also holds the pages' links to their files and headings.
+# It also holds the pages' links to their files and headings, and their commands on the samples to
+# what they print.
 #   DocsTest.sh help_matches_page KIVHOST EXAMPLES ...   the check, one ctest
 #   DocsTest.sh --write KIVHOST [PAGE]                   writes the help into the page's blocks
 source "$(dirname "${BASH_SOURCE[0]}")/EndToEnd.sh"
@@ -91,6 +92,58 @@ test_links_resolve() {
             fi
         done < <(grep -oE '\]\([^) ]+\)' "$page" | sed -E 's/^\]\(//; s/\)$//')
     done
+}
+
+# The pages' commands on the samples run as shown, each in a folder holding examples/ (and
+# README.md and docs/, which they name): a "$ kivhost ..." line of a console block gives the lines
+# after it, up to the next command or the block's end, on its standard output and error, where a
+# last line "..." stands for the rest; a "kivhost ..." line of a sh block succeeds. Commands on
+# other files are only shown.
+test_examples_work() {
+    local top=$examples/.. line kind=''
+    ln -s "$examples" examples && ln -s "$top/README.md" README.md && mkdir docs || exit 1
+    for page in "$top"/README.md "$top"/docs/*.md; do
+        shown=''
+        expected=''
+        while IFS= read -r line; do
+            case $kind:$line in
+            :'```console' | :'```sh') kind=${line#'```'} ;;
+            *:'```'*) try_shown "$kind" && kind='' ;;
+            console:'$ kivhost '*examples/* | sh:'kivhost '*examples/*)
+                try_shown "$kind"
+                shown=${line#'$ '}
+                shown=${shown#kivhost }
+                ;;
+            console:'$ '*) try_shown "$kind" ;;
+            console:*) [ -z "$shown" ] || expected+="$line"$'\n' ;;
+            esac
+        done <"$page"
+    done
+}
+
+# try_shown KIND: runs the command of $page gathered in $shown (its arguments, without a comment
+# after two blanks) and holds it to $expected (console) or to success (sh); then forgets both.
+try_shown() {
+    [ -n "$shown" ] || return 0
+    local args=${shown%%  #*} count where=${page#"$examples/../"}
+    shown=''
+    # shellcheck disable=SC2086
+    "$kivhost" $args >shown.out 2>&1 </dev/null
+    status=$?
+    if [ "$1" = sh ]; then
+        [ "$status" = 0 ] || fail "$where: 'kivhost $args' failed: $(head -c 300 shown.out)"
+    else
+        count=$(printf '%s' "$expected" | grep -c '')
+        if [ "$(printf '%s' "$expected" | tail -n 1)" = ... ]; then
+            count=$((count - 1))
+            head -n "$count" shown.out >shown.cut && mv shown.cut shown.out
+        fi
+        printf '%s' "$expected" | head -n "$count" |
+            diff -u --label shown --label run - shown.out >diff.txt ||
+            fail "$where: 'kivhost $args' prints otherwise:
+$(cat diff.txt)"
+    fi
+    expected=''
 }
 
 # Replaces the text of each help block of PAGE with the help that it names.
