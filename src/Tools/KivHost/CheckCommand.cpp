@@ -29,6 +29,15 @@ public:
     {
         command.description("Tell for each FILE whether it is NEXUS");
         command.add_option("FILE", m_files, "Files to check")->required()->type_name("");
+        command.footer("Example:\n  kivhost check *.nex");
+    }
+
+    std::vector<std::string*> Reads() override
+    {
+        std::vector<std::string*> files;
+        for (std::string& file : m_files)
+            files.push_back(&file);
+        return files;
     }
 
     int Run(PluginDriver& plugin) override

@@ -34,7 +34,13 @@ public:
         command.add_flag("--via-model", m_viaModel,
                          "Go through the host's tree model: OUT gets the labels 0, 1, 2, ...");
         command.add_flag("--no-verify", m_noVerify, "Replace OUT without reading it back first");
+        command.footer("Examples:\n  kivhost convert --via-model in.nex out.nex\n"
+                       "  kivhost convert in.nex - | less");
     }
+
+    std::vector<std::string*> Reads() override { return {&m_in}; }
+
+    std::string* Writes() override { return &m_out; }
 
     int Run(PluginDriver& plugin) override
     {

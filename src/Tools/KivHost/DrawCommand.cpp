@@ -1,5 +1,5 @@
 // kivhost draw FILE -o OUT: the dendrogram as a picture, SVG, PNG or PDF, or as a page, HTML, by
-// OUT's extension.
+// OUT's extension or --format.
 
 #include <optional>
 #include <string>
@@ -16,10 +16,10 @@
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/ReaderRecord.h"
 #include "Tools/KivHost/ReplacementFile.h"
-#include "Tools/KivHost/SameFile.h"
 #include "Tools/KivHost/TerminalText.h"
 #include "Tools/TreeDrawing/DrawingError.h"
 #include "Tools/TreeDrawing/ImageFile.h"
+#include "Tools/TreeDrawing/OutputKind.h"
 #include "Tools/TreeDrawing/PageWriter.h"
 #include "Tools/TreeDrawing/PangoTextMeasurer.h"
 #include "Tools/TreeDrawing/TreeLayouter.h"
@@ -64,6 +64,11 @@ public:
                         "The picture or page to write (.svg, .png, .pdf or .html)")
             ->required()
             ->type_name("OUT");
+        command
+            .add_option("--format", m_format,
+                        "The format of OUT, where its extension does not tell it (OUT -)")
+            ->check(CLI::IsMember({"svg", "png", "pdf", "html"}, CLI::ignore_case))
+            ->type_name("svg|png|pdf|html");
         const auto range = CLI::Range(TreeLayouter::kMinSide, TreeLayouter::kMaxSide);
         command
             .add_option("--width", m_options.width,
@@ -82,18 +87,25 @@ public:
         AddTreeOption(command, m_tree);
         command.footer("A file that the plug-in cannot read, or whose tree the host's model "
                        "refuses, or a tree chosen with --tree, is read as kivhost normalize reads "
-                       "it, and the names are drawn as the file has them.");
+                       "it, and the names are drawn as the file has them.\n\nExamples:\n"
+                       "  kivhost draw examples/mammals.nex -o mammals.png\n"
+                       "  kivhost draw tree.nex -o - --format svg > tree.svg");
     }
+
+    std::vector<std::string*> Reads() override { return {&m_file}; }
+
+    std::string* Writes() override { return &m_out; }
 
     int Run(PluginDriver& plugin) override
     {
-        RefuseToOverwrite(m_file, m_out, "draw");
-        const bool page = PageWriter::IsPage(m_out);
-        const std::optional<TreeDrawing::ImageFormat> format =
-            TreeDrawing::ImageFile::FormatOf(m_out);
-        if (!format && !page)
+        const std::optional<TreeDrawing::OutputKind> kind =
+            m_format.empty() ? TreeDrawing::OutputKindOfPath(m_out)
+                             : TreeDrawing::OutputKindNamed(m_format);
+        if (!kind)
             throw HostError("kivhost: cannot draw " + m_out +
-                            ": unknown picture format, expected .svg, .png, .pdf or .html");
+                            ": unknown picture format, expected .svg, .png, .pdf or .html "
+                            "(or --format)");
+        const bool page = *kind == TreeDrawing::OutputKind::Page;
         m_options.title = std::string(FileName(m_file));
         m_options.innerLabels = !m_noInnerLabels;
         const TreeDrawing::PangoTextMeasurer measurer;
@@ -109,7 +121,8 @@ public:
                 if (page)
                     PageWriter::Write(pageText, target.GetWritePath(), m_out);
                 else
-                    TreeDrawing::ImageFile::Write(layout, *format, target.GetWritePath(), m_out);
+                    TreeDrawing::ImageFile::Write(layout, ImageFormatOf(*kind),
+                                                  target.GetWritePath(), m_out);
                 return 0;
             });
         target.Commit();
@@ -177,6 +190,19 @@ private:
         ReportLine(said);
     }
 
+    static TreeDrawing::ImageFormat ImageFormatOf(TreeDrawing::OutputKind kind)
+    {
+        switch (kind)
+        {
+        case TreeDrawing::OutputKind::Png:
+            return TreeDrawing::ImageFormat::Png;
+        case TreeDrawing::OutputKind::Pdf:
+            return TreeDrawing::ImageFormat::Pdf;
+        default:
+            return TreeDrawing::ImageFormat::Svg;
+        }
+    }
+
     static std::string_view FileName(std::string_view path)
     {
         const std::size_t slash = path.rfind('/');
@@ -185,6 +211,7 @@ private:
 
     std::string m_file;
     std::string m_out;
+    std::string m_format;
     TreeDrawing::DrawingOptions m_options;
     bool m_noInnerLabels = false;
     std::string m_tree;

@@ -29,7 +29,10 @@ public:
         command.description(
             "Print the tree record exactly: Newick text, then label<TAB>name lines");
         command.add_option("FILE", m_file, "NEXUS file")->required()->type_name("");
+        command.footer("Example:\n  kivhost dump tree.nex > record.txt");
     }
+
+    std::vector<std::string*> Reads() override { return {&m_file}; }
 
     int Run(PluginDriver& plugin) override
     {

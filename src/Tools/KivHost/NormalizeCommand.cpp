@@ -12,7 +12,6 @@
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/PluginForm.h"
 #include "Tools/KivHost/ReaderRecord.h"
-#include "Tools/KivHost/SameFile.h"
 #include "Tools/KivHost/TerminalText.h"
 
 namespace KivHost
@@ -42,12 +41,16 @@ public:
                          "is damaged or cut short after the tree");
         command.footer(std::string(kFitRules) +
                        " OUT is replaced only once the plug-in reads it back as the tree that "
-                       "was meant.\n\nExample:\n  kivhost normalize run1.t tree.nex --tree 1001");
+                       "was meant.\n\nExamples:\n  kivhost normalize mcmc.trees tree.nex --tree 2\n"
+                       "  kivhost normalize run1.t - --tree 1001 | kivhost show -");
     }
+
+    std::vector<std::string*> Reads() override { return {&m_in}; }
+
+    std::string* Writes() override { return &m_out; }
 
     int Run(PluginDriver& plugin) override
     {
-        RefuseToOverwrite(m_in, m_out, "normalize");
         auto record = boost::make_shared<Plx::KivData>();
         NameChanges changes;
         std::string kept;

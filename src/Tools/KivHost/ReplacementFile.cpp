@@ -62,6 +62,84 @@ std::string LinkedFile(const std::string& target, std::string link)
     Fail(target, ELOOP);
 }
 
+// The open descriptor that `path` names, or a link on the way to the file names: /dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N or /proc/PID/fd/N of this process; -1 for any other
+// path. Opened by name, such a path would be a new opening of the file behind the descriptor,
+// truncated and written from its start, where the descriptor may append or stand after what the
+// shell wrote before.
+int NamedDescriptor(std::string path)
+{
+    const std::string self = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (int followed = 0; followed < 40; ++followed)
+    {
+        if (path == "/dev/stdout")
+            return STDOUT_FILENO;
+        if (path == "/dev/stderr")
+            return STDERR_FILENO;
+        for (const std::string& folder :
+             {std::string("/dev/fd/"), std::string("/proc/self/fd/"), self})
+        {
+            if (path.compare(0, folder.size(), folder) != 0 || path.size() == folder.size() ||
+                path.size() > folder.size() + 9)
+                continue;
+            const std::string number = path.substr(folder.size());
+            if (number.find_first_not_of("0123456789") == std::string::npos)
+                return std::stoi(number);
+        }
+        struct stat info;
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return -1;
+        std::vector<char> text(PATH_MAX + 1);
+        const ssize_t size = ::readlink(path.c_str(), text.data(), text.size());
+        if (size < 0 || static_cast<std::size_t>(size) == text.size())
+            return -1;
+        const std::string next(text.data(), static_cast<std::size_t>(size));
+        path = !next.empty() && next[0] == '/' ? next : FolderOf(path) + "/" + next;
+    }
+    return -1;
+}
+
+// Where the text for a descriptor is gathered: the folder for temporary files.
+std::string TemporaryFolder()
+{
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// The whole of the file at `path` written to `descriptor`; the error number of a failure, or 0.
+int CopyToDescriptor(const std::string& path, int descriptor)
+{
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    std::vector<char> buffer(1 << 16);
+    int error = 0;
+    while (error == 0)
+    {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            error = got < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got && error == 0;)
+        {
+            const ssize_t put =
+                ::write(descriptor, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put > 0)
+                done += put;
+            else if (put < 0 && errno != EINTR)
+                error = errno;
+            else if (put == 0)
+                error = EIO;
+        }
+    }
+    ::close(in);
+    return error;
+}
+
 // The temporary file of the one ReplacementFile alive, for the signal handler below, which may
 // only call async-signal-safe functions: it removes the file and dies of the signal as before.
 char g_temporaryPath[PATH_MAX + 1];
@@ -169,6 +247,17 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
 {
     struct stat info;
     Kept kept{NewFileMode(), static_cast<uid_t>(-1), static_cast<gid_t>(-1)};
+    m_descriptor = NamedDescriptor(target);
+    if (m_descriptor >= 0)
+    {
+        const int flags = ::fcntl(m_descriptor, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+            Fail(m_target, EBADF);
+        m_writePath = CreateTemporary(TemporaryFolder() + "/kivhost", m_target,
+                                      {0600, static_cast<uid_t>(-1), static_cast<gid_t>(-1)});
+        m_temporary = true;
+        return;
+    }
     if (::stat(target.c_str(), &info) == 0)
     {
         if (S_ISDIR(info.st_mode))
@@ -222,6 +311,16 @@ void ReplacementFile::Commit()
 {
     if (!m_temporary)
         return;
+    if (m_descriptor >= 0)
+    {
+        const int error = CopyToDescriptor(m_writePath, m_descriptor);
+        ::unlink(m_writePath.c_str());
+        m_temporary = false;
+        ReleaseTemporary();
+        if (error != 0)
+            Fail(m_target, error);
+        return;
+    }
     if (::rename(m_writePath.c_str(), m_finalPath.c_str()) != 0)
         Fail(m_target, errno);
     m_temporary = false;

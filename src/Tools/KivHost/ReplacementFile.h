@@ -18,6 +18,10 @@ namespace KivHost
 // replaced one's mode, and its owner and group where the process may set them (root may); a file
 // with more than one hard link is refused, as a new file would part this name from the others.
 // Commit syncs the folder after the rename, so that a crash after it cannot lose the new name.
+// A target that names an open descriptor (/dev/stdout, /dev/fd/N, /proc/self/fd/N, "-" as main
+// gives it) is never opened by that name, which would truncate the file behind it: the text is
+// gathered in a temporary file, and Commit writes it through the descriptor, where it goes after
+// what the descriptor already holds (or appends, where it was opened so).
 class ReplacementFile final
 {
 public:
@@ -41,6 +45,7 @@ private:
     std::string m_finalPath; // the target, or the file that a symbolic link target points to
     std::string m_writePath;
     bool m_temporary = false;
+    int m_descriptor = -1; // the open descriptor that the target names, or -1
 };
 
 } // namespace KivHost

@@ -24,7 +24,10 @@ public:
     {
         command.description("Draw the dendrogram with leaf names and branch lengths");
         command.add_option("FILE", m_file, "NEXUS file")->required()->type_name("");
+        command.footer("Example:\n  kivhost show examples/primates.nex");
     }
+
+    std::vector<std::string*> Reads() override { return {&m_file}; }
 
     int Run(PluginDriver& plugin) override
     {

@@ -24,22 +24,10 @@
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/PluginLibrary.h"
+#include "Tools/KivHost/SameFile.h"
 #include "Tools/KivHost/StandardDescriptors.h"
 #include "Tools/KivHost/StandardOutput.h"
 #include "Tools/KivHost/TerminalText.h"
-
-namespace KivHost
-{
-
-// Each defined in the file of its command, <Name>Command.cpp.
-std::unique_ptr<Command> MakeCheckCommand();
-std::unique_ptr<Command> MakeDumpCommand();
-std::unique_ptr<Command> MakeShowCommand();
-std::unique_ptr<Command> MakeConvertCommand();
-std::unique_ptr<Command> MakeDrawCommand();
-std::unique_ptr<Command> MakeNormalizeCommand();
-
-} // namespace KivHost
 
 namespace
 {
@@ -51,24 +39,47 @@ using KivHost::ReportLine;
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
 
+} // namespace
+
+// The subcommands, in the order that --help lists them, each with what it needs set up: a
+// subcommand is its file, which defines Make<Name>Command, and its row here.
+// clang-format off
+#define KIVHOST_COMMANDS(ROW)                                                                      \
+    ROW(check,     Check,     kReadsFiles)                                                         \
+    ROW(dump,      Dump,      kReadsFiles)                                                         \
+    ROW(show,      Show,      kReadsFiles)                                                         \
+    ROW(convert,   Convert,   kReadsFiles | kWritesOut)                                            \
+    ROW(draw,      Draw,      kReadsFiles | kWritesOut | kRefusesOutIsIn)                          \
+    ROW(normalize, Normalize, kReadsFiles | kWritesOut | kRefusesOutIsIn)
+
+// clang-format on
+
+namespace KivHost
+{
+#define KIVHOST_DECLARE_COMMAND(name, Name, needs) std::unique_ptr<Command> Make##Name##Command();
+KIVHOST_COMMANDS(KIVHOST_DECLARE_COMMAND)
+#undef KIVHOST_DECLARE_COMMAND
+} // namespace KivHost
+
+namespace
+{
+
+using KivHost::kReadsFiles;
+using KivHost::kRefusesOutIsIn;
+using KivHost::kWritesOut;
+
 struct CommandRow
 {
     const char* name;
     CommandFactory make;
+    unsigned needs;
 };
 
-// The subcommands, in the order that --help lists them: a subcommand is its file and its row here.
-// clang-format off
 constexpr CommandRow kCommands[] = {
-    {"check",     KivHost::MakeCheckCommand},
-    {"dump",      KivHost::MakeDumpCommand},
-    {"show",      KivHost::MakeShowCommand},
-    {"convert",   KivHost::MakeConvertCommand},
-    {"draw",      KivHost::MakeDrawCommand},
-    {"normalize", KivHost::MakeNormalizeCommand},
+#define KIVHOST_COMMAND_ROW(name, Name, needs) {#name, KivHost::Make##Name##Command, needs},
+    KIVHOST_COMMANDS(KIVHOST_COMMAND_ROW)
+#undef KIVHOST_COMMAND_ROW
 };
-
-// clang-format on
 
 // The one line for the exception in flight. Called while the plug-in is still loaded, since an
 // exception that it raised may need its code.
@@ -130,9 +141,11 @@ struct Parsed
 {
     std::unique_ptr<Command> command;
     int status = 0;
+    const char* name = nullptr;
+    unsigned needs = KivHost::kNothing;
 };
 
-// kivhost's own description, options and footer, before the commands are added.
+// kivhost's own description and options, before the commands are added.
 void Describe(CLI::App& app, std::string& plugin)
 {
     app.description("Opens, views, checks, converts and draws NEXUS dendrograms (.nex) through "
@@ -142,14 +155,47 @@ void Describe(CLI::App& app, std::string& plugin)
     app.add_option("--plugin", plugin,
                    "The plug-in library to load (default: the one installed beside kivhost)")
         ->type_name("PATH");
-    app.footer("Examples:\n"
-               "  kivhost show examples/primates.nex\n"
-               "  kivhost dump tree.nex > record.txt\n"
-               "  kivhost check *.nex\n"
-               "  kivhost convert --via-model in.nex out.nex\n"
-               "  kivhost draw examples/mammals.nex -o mammals.png\n"
-               "  kivhost normalize mcmc.trees tree.nex --tree 2\n\n"
-               "Exit status: 0 done, 1 the job failed (one line on standard error), 2 wrong "
+}
+
+// What `needs` lets "-" mean, for the help of a command.
+std::string StreamsNote(unsigned needs)
+{
+    if ((needs & KivHost::kReadsFiles) == 0)
+        return {};
+    if ((needs & KivHost::kWritesOut) == 0)
+        return "A file to read named - is standard input, read once; a file of that name is ./-.";
+    return "A file to read named - is standard input, read once, and OUT - is standard output; a "
+           "file of that name is ./-.";
+}
+
+// The first example of a command's footer, the line that begins with "  kivhost ".
+std::string FirstExample(const std::string& footer)
+{
+    const std::size_t start = footer.find("\n  kivhost ");
+    if (start == std::string::npos)
+        return {};
+    const std::size_t end = footer.find('\n', start + 1);
+    return footer.substr(start + 1, end == std::string::npos ? end : end - start - 1);
+}
+
+// Each command's footer starts with what its row lets "-" mean; kivhost's own footer gives the
+// first example of each.
+void AddFooters(CLI::App& app, const std::vector<CLI::App*>& subcommands)
+{
+    std::string examples = "Examples:";
+    for (std::size_t i = 0; i < subcommands.size(); ++i)
+    {
+        CLI::App& command = *subcommands[i];
+        const std::string own = command.get_footer();
+        const std::string example = FirstExample(own);
+        if (!example.empty())
+            examples += "\n" + example;
+        const std::string note = StreamsNote(kCommands[i].needs);
+        if (!note.empty())
+            command.footer(own.empty() ? note : note + "\n\n" + own);
+    }
+    app.footer(examples +
+               "\n\nExit status: 0 done, 1 the job failed (one line on standard error), 2 wrong "
                "usage.\n");
 }
 
@@ -184,6 +230,7 @@ Parsed ParseCommandLine(int argc, char** argv, std::string& plugin)
         subcommands.push_back(app.add_subcommand(row.name));
         commands.back()->Add(*subcommands.back());
     }
+    AddFooters(app, subcommands);
 
     try
     {
@@ -204,8 +251,26 @@ Parsed ParseCommandLine(int argc, char** argv, std::string& plugin)
     }
     for (std::size_t i = 0; i < commands.size(); ++i)
         if (subcommands[i]->parsed())
-            return {std::move(commands[i]), 0};
+            return {std::move(commands[i]), 0, kCommands[i].name, kCommands[i].needs};
     return {nullptr, kWrongUsage};
+}
+
+// The set-up that the chosen command's row asks for: "-" made the standard stream that it stands
+// for, and an OUT that is the file read refused.
+void SetUp(const Parsed& parsed)
+{
+    Command& command = *parsed.command;
+    const std::vector<std::string*> reads = command.Reads();
+    std::string* const writes = command.Writes();
+    if ((parsed.needs & KivHost::kReadsFiles) != 0)
+        for (std::string* file : reads)
+            if (*file == "-")
+                *file = "/dev/stdin";
+    if ((parsed.needs & KivHost::kWritesOut) != 0 && writes != nullptr && *writes == "-")
+        *writes = "/dev/stdout";
+    if ((parsed.needs & KivHost::kRefusesOutIsIn) != 0 && writes != nullptr)
+        for (const std::string* file : reads)
+            KivHost::RefuseToOverwrite(*file, *writes, parsed.name);
 }
 
 #if defined(KIV_HOST_MIMALLOC)
@@ -262,6 +327,7 @@ int main(int argc, char** argv)
         const Parsed parsed = ParseCommandLine(argc, argv, pluginPath);
         if (!parsed.command)
             return parsed.status;
+        SetUp(parsed);
 
         // Declared first, so it unloads the library last: after the format, importers,
         // exporters and documents that the plug-in made.

@@ -1,9 +1,7 @@
 #pragma once
-// The image formats that a layout is written in, chosen by the name of the file.
+// The image formats that a layout is written in.
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "Tools/TreeDrawing/Layout.h"
 
@@ -20,9 +18,6 @@ enum class ImageFormat
 class ImageFile final
 {
 public:
-    // By the extension, in any case: ".svg", ".png" or ".pdf"; none for any other name.
-    static std::optional<ImageFormat> FormatOf(std::string_view path);
-
     // Creates or truncates `path`; throws DrawingError, naming the file `shownName` (or `path`),
     // when it cannot be written.
     static void Write(const Layout& layout, ImageFormat format, const std::string& path,

@@ -152,18 +152,6 @@ std::string Head(const std::string& title)
 
 } // namespace
 
-bool PageWriter::IsPage(std::string_view path)
-{
-    const std::size_t dot = path.rfind('.');
-    const std::size_t slash = path.rfind('/');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return false;
-    std::string extension(path.substr(dot + 1));
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == "html" || extension == "htm";
-}
-
 std::string PageWriter::Render(const Plx::CTree& tree, const std::vector<std::string_view>& names,
                                const DrawingOptions& options)
 {

@@ -24,9 +24,6 @@ public:
     // The longest name or label that the page shows, in code points.
     static constexpr std::size_t kMaxTextCharacters = 200;
 
-    // Whether `path` names a page: ".html" or ".htm", in any case.
-    static bool IsPage(std::string_view path);
-
     // `names[i]` is the name of leaf i. Throws DrawingError when fewer names than leaves are given.
     static std::string Render(const Plx::CTree& tree, const std::vector<std::string_view>& names,
                               const DrawingOptions& options);

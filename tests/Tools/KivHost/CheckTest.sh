@@ -22,6 +22,14 @@ trees/notes.txt: not NEXUS
 trees/one-line.nex: not NEXUS
 ' ''
 
+    # "-" is standard input; a file named "-" is ./-.
+    cp trees/notes.txt ./-
+    run_from trees/primates.nex check - ./- trees/felids.nex
+    expect "standard input, ./-" 1 '/dev/stdin: NEXUS
+./-: not NEXUS
+trees/felids.nex: NEXUS
+' ''
+
     run check trees/missing.nex trees/primates.nex trees
     expect "files that cannot be opened" 1 'trees/primates.nex: NEXUS
 ' 'kivhost: cannot open trees/missing.nex: No such file or directory

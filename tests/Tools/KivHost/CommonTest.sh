@@ -2,6 +2,16 @@
 # What every kivhost subcommand shares: the command line, the plug-in it loads, the installed
 # program, unreadable input and names with controls, and a disk or address space that runs out.
 source "$(dirname "${BASH_SOURCE[0]}")/EndToEnd.sh"
+scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# The commands, in lower case: one a script <Name>Test.sh of this folder, besides this one.
+script_commands() {
+    local script
+    for script in "$scripts"/*Test.sh; do
+        script=$(basename "$script" Test.sh)
+        [ "$script" = Common ] || printf '%s\n' "$script" | tr '[:upper:]' '[:lower:]'
+    done
+}
 
 test_usage() {
     for args in "" "frob" "dump" "dump a b" "convert a" "show --bogus a" "check" "--plugin"; do
@@ -22,10 +32,6 @@ test_usage() {
     done
     run convert --help
     grep -q -- '--no-verify' run.out || fail "convert --help does not list --no-verify"
-    run --help
-    for command in check dump show convert draw; do
-        grep -q "^  $command " run.out || fail "--help does not list $command"
-    done
 
     run --version
     [ "$status" = 0 ] && [ ! -s run.err ] && grep -q '^kivhost [0-9][0-9.]*$' run.out ||
@@ -51,6 +57,37 @@ test_usage() {
 '
         done
     fi
+}
+
+test_help() {
+    # kivhost --help lists every command, one a script here, and no other, each with the first
+    # line of its own help; a command's help ends with its footer's examples, the first of which
+    # kivhost --help gives, after what "-" means for a file that it reads.
+    run --help
+    cp run.out main.help
+    local listed command first example
+    listed=$(sed -n '/^Subcommands:$/,/^$/s/^  \([a-z]\{1,\}\) .*/\1/p' main.help | sort)
+    [ "$listed" = "$(script_commands | sort)" ] ||
+        fail "--help lists '$listed' where the scripts are '$(script_commands | sort)'"
+    for command in $(script_commands); do
+        run "$command" --help
+        [ "$status" = 0 ] && [ ! -s run.err ] || fail "$command --help: status $status, $(cat run.err)"
+        first=$(head -n 1 run.out)
+        case "$first" in
+        '' | Usage:*) fail "$command --help has no description: $first" ;;
+        esac
+        awk -v command="$command" -v first="$first" '$1 == command {
+            sub(/^ *[^ ]+ +/, ""); if ($0 == first) found = 1 } END { exit !found }' main.help ||
+            fail "$command: --help does not list it with '$first'"
+        example=$(grep -m 1 "^  kivhost $command " run.out)
+        case "$(tail -n 1 run.out)" in
+        "  kivhost $command "*) ;;
+        *) fail "$command --help does not end with an example: $(tail -n 3 run.out)" ;;
+        esac
+        grep -qxF -- "$example" main.help || fail "--help does not give $command's first example"
+        grep -qF 'A file to read named - is standard input, read once' run.out ||
+            fail "$command --help does not say what - means"
+    done
 }
 
 test_plugin() {

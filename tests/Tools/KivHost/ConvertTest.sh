@@ -71,6 +71,45 @@ test_convert() {
         fail "link to a new file: not created through the link"
     expect_files "link to a new file" linked target.nex new.nex
 
+    # "-" is standard input and, as OUT, standard output: a pipe in and a pipe out; a file
+    # named "-" is ./-, written as any OUT.
+    cat trees/primates.nex | "$kivhost" convert - - 2>run.err | cat >run.out
+    status=$?
+    expect "pipe in, pipe out" 0 "$(cat trees/primates.nex)
+" ''
+    run_from trees/felids.nex convert trees/primates.nex ./-
+    expect "a file named -" 0 '' ''
+    cmp -s trees/primates.nex ./- || fail "a file named -: differs"
+    run_from trees/felids.nex convert ./- from-dash.nex
+    cmp -s trees/primates.nex from-dash.nex || fail "a file named - as IN: differs"
+
+    # An OUT that names an open descriptor is written through it, after what the descriptor
+    # holds, never put in the place of the file behind it: the shell's lines around it stay,
+    # and >> appends.
+    { echo before; "$kivhost" convert trees/primates.nex /dev/stdout; echo after; } >around.txt
+    { echo before; cat trees/primates.nex; echo after; } | cmp -s - around.txt ||
+        fail "/dev/stdout between two lines: $(head -c 300 around.txt)"
+    local out
+    for out in - /dev/stdout /proc/self/fd/1 /dev/fd/1; do
+        printf 'kept\n' >appended.txt
+        "$kivhost" convert trees/primates.nex "$out" >>appended.txt 2>run.err
+        status=$?
+        { echo kept; cat trees/primates.nex; } | cmp -s - appended.txt && [ "$status" = 0 ] ||
+            fail "$out, appended: status $status, $(head -c 300 appended.txt)$(cat run.err)"
+    done
+    printf 'kept\n' >appended.txt
+    "$kivhost" convert trees/primates.nex /dev/fd/3 3>>appended.txt 2>run.err
+    { echo kept; cat trees/primates.nex; } | cmp -s - appended.txt ||
+        fail "/dev/fd/3, appended: $(head -c 300 appended.txt)$(cat run.err)"
+    ln -s /dev/stdout link-to-stdout
+    printf 'kept\n' >appended.txt
+    "$kivhost" convert trees/primates.nex link-to-stdout >>appended.txt 2>run.err
+    { echo kept; cat trees/primates.nex; } | cmp -s - appended.txt && [ -L link-to-stdout ] ||
+        fail "a link to /dev/stdout, appended: $(head -c 300 appended.txt)$(cat run.err)"
+    "$kivhost" convert trees/primates.nex /dev/fd/9 >run.out 2>run.err </dev/null
+    status=$?
+    expect "a closed descriptor" 1 '' 'kivhost: cannot write /dev/fd/9: Bad file descriptor
+'
     # OUT may be the input itself.
     cp trees/primates.nex same.nex
     run convert same.nex same.nex
@@ -185,6 +224,11 @@ CASES
     expect "through the model" 1 '' "${prefix}leaf name 'WEEKEND' of label 2 holds END, which ends the TREES block when read
 "
     expect_files "through the model" saved out.nex
+
+    # Standard output too gets the text only once it reads back.
+    run convert trees/weekend.nex -
+    expect "standard output" 1 '' "kivhost: /dev/stdout: not written, as it would not read back the same: leaf name 'WEEKEND' of label 3 holds END, which ends the TREES block when read
+"
 
     # --no-verify writes what the plug-in wrote, and the plug-in then cannot read it.
     run convert --no-verify trees/weekend.nex saved/out.nex

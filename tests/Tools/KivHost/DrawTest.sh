@@ -45,6 +45,32 @@ test_draw() {
     fi
     expect_files "three formats" out mammals.svg mammals.png mammals.PDF
 
+    # "-" is standard input and, with --format, standard output: a pipe out gets the bytes of the
+    # file that -o would write, and a pipe in is drawn; a file named "-" is ./-.
+    local format
+    for format in svg png pdf html; do
+        run draw trees/mammals.nex -o "out/mammals-file.$format"
+        "$kivhost" draw trees/mammals.nex -o - --format "$format" 2>run.err | cat >run.out
+        [ ! -s run.err ] && cmp -s run.out "out/mammals-file.$format" ||
+            fail "$format, pipe out: $(head -c 300 run.err)"
+        rm "out/mammals-file.$format"
+    done
+    cat trees/mammals.nex | "$kivhost" draw - -o out/piped.svg 2>run.err
+    [ ! -s run.err ] && [ "$(svg_texts title out/piped.svg)" = "stdin — 40 leaves" ] ||
+        fail "pipe in: $(svg_texts title out/piped.svg)$(head -c 300 run.err)"
+    rm out/piped.svg
+    run draw trees/mammals.nex -o -
+    expect "standard output without --format" 1 '' 'kivhost: cannot draw /dev/stdout: unknown picture format, expected .svg, .png, .pdf or .html (or --format)
+'
+    cp trees/mammals.nex ./-
+    run_from trees/primates.nex draw ./- -o out/dash.svg
+    expect "a file named - as FILE" 0 '' ''
+    [ "$(svg_texts title out/dash.svg)" = "- — 40 leaves" ] || fail "a file named -: $(svg_texts title out/dash.svg)"
+    run draw trees/primates.nex -o ./- --format svg
+    expect "a file named - as OUT" 0 '' ''
+    cmp -s ./- <("$kivhost" draw trees/primates.nex -o - --format SVG) || fail "a file named - as OUT differs"
+    rm out/dash.svg
+
     # The felids' support values, unless hidden; by depth, without a scale bar.
     run draw trees/felids.nex -o out/felids.svg
     [ "$status" = 0 ] && svg_texts inner out/felids.svg | grep -qx 87 ||
@@ -117,7 +143,7 @@ test_draw_failures() {
     cp saved/kept.png kept-copy
 
     run draw trees/mammals.nex -o saved/tree.jpg
-    expect "unknown extension" 1 '' 'kivhost: cannot draw saved/tree.jpg: unknown picture format, expected .svg, .png, .pdf or .html
+    expect "unknown extension" 1 '' 'kivhost: cannot draw saved/tree.jpg: unknown picture format, expected .svg, .png, .pdf or .html (or --format)
 '
     run draw trees/no-trees.nex -o saved/kept.png
     expect "no TREES block" 1 '' "$no_trees_report"

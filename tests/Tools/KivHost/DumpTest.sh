@@ -24,6 +24,13 @@ test_dump() {
     run dump trees/felids.nex
     expect "felids" 0 "$felids_dump" ''
 
+    # "-" is standard input, a pipe here; a file named "-" is ./-, whatever the pipe holds.
+    run_from trees/primates.nex dump -
+    expect "standard input" 0 "$primates_dump" ''
+    cp trees/felids.nex ./-
+    run_from trees/primates.nex dump ./-
+    expect "a file named -" 0 "$felids_dump" ''
+
     # Bytes as they are: CR LF line ends, a name in UTF-8 and one with a control byte.
     printf '#NEXUS\r\nBEGIN TREES;\r\n\tTRANSLATE\r\n\t\t1 Ca\xc3\xb1a,\r\n\t\t2 x\x01y;\r\n\tTREE t = (1,2);\r\nEND;\r\n' \
         >trees/bytes.nex

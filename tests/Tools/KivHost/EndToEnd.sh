@@ -20,6 +20,14 @@ run() {
     status=$?
 }
 
+# run_from FILE ARGS...: as run, with FILE piped into standard input (cat FILE | kivhost ARGS).
+run_from() {
+    local file=$1
+    shift
+    cat "$file" | "$kivhost" "$@" >run.out 2>run.err
+    status=${PIPESTATUS[1]}
+}
+
 # expect WHAT STATUS STDOUT STDERR: the last run gave exactly these.
 expect() {
     local what=$1

@@ -251,6 +251,28 @@ test_normalize_same_file() {
 
 # Reports stay one short line: long names cut, bytes that are not UTF-8 spelled out, numbers as
 # asked for.
+test_normalize_standard_streams() {
+    # "-" is standard input and, as OUT, standard output: a pipe in and a pipe out, the file that
+    # OUT would get; a file named "-" is ./-; the two streams on one file are refused.
+    make_real_world
+    run normalize trees/mcmc.nex expected.nex
+    cat trees/mcmc.nex | "$kivhost" normalize - - 2>run.err | cat >run.out
+    cmp -s run.out expected.nex && [ "$(cat run.err)" = "kivhost: kept tree \"gen.1000\" of /dev/stdin (tree 1 of 2); annotations dropped: rate; --support KEY keeps one as inner labels; $mcmc_changed" ] ||
+        fail "pipe in, pipe out: $(head -c 300 run.err)"
+    cp trees/mcmc.nex ./-
+    run normalize ./- from-dash.nex
+    cmp -s from-dash.nex expected.nex || fail "a file named - as IN: $(cat run.err)"
+    run normalize trees/mcmc.nex ./-
+    cmp -s ./- expected.nex || fail "a file named - as OUT: $(cat run.err)"
+    cp trees/mcmc.nex in.nex
+    "$kivhost" normalize - - <in.nex >>in.nex 2>run.err
+    status=$?
+    : >run.out
+    expect "both streams on IN" 1 '' 'kivhost: /dev/stdout is /dev/stdin itself; normalize writes nothing over the file that it reads
+'
+    cmp -s in.nex trees/mcmc.nex || fail "both streams on IN: IN changed"
+}
+
 test_normalize_reports() {
     make_real_world
     local long

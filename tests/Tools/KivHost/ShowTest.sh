@@ -7,6 +7,13 @@ test_show() {
     run show trees/primates.nex
     expect "primates" 0 "$primates_show" ''
 
+    # "-" is standard input, a pipe here; a file named "-" is ./-.
+    run_from trees/primates.nex show -
+    expect "standard input" 0 "$primates_show" ''
+    cp trees/primates.nex ./-
+    run_from trees/felids.nex show ./-
+    expect "a file named -" 0 "$primates_show" ''
+
     # Every leaf of the 40 is drawn with its name and branch length.
     run show trees/mammals.nex
     [ "$status" = 0 ] && [ ! -s run.err ] || fail "mammals: status $status, $(head -c 300 run.err)"

@@ -170,24 +170,4 @@ TEST_F(ImageFileTest, ReportsAFullDisk)
                                         "cannot write /dev/full: No space left on device");
 }
 
-TEST(ImageFile, TakesTheFormatFromTheExtension)
-{
-    struct FormatCase
-    {
-        const char* path;
-        std::optional<ImageFormat> format;
-    };
-
-    const FormatCase cases[] = {
-        {"tree.svg", ImageFormat::Svg}, {"out/tree.PNG", ImageFormat::Png},
-        {"a.b.pdf", ImageFormat::Pdf},  {"tree.jpg", std::nullopt},
-        {"tree", std::nullopt},         {"dir.svg/tree", std::nullopt},
-    };
-    for (const FormatCase& c : cases)
-    {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(ImageFile::FormatOf(c.path), c.format);
-    }
-}
-
 } // namespace

@@ -109,17 +109,4 @@ TEST(PageWriter, RefusesTooFewNames)
                                     "the tree has 3 leaves but 1 names were given");
 }
 
-TEST(PageWriter, TakesPagesByTheExtension)
-{
-    for (const auto& [path, page] : {std::pair{"tree.html", true},
-                                     {"out/tree.HTM", true},
-                                     {"tree.svg", false},
-                                     {"html", false},
-                                     {"x.html/tree", false}})
-    {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(PageWriter::IsPage(path), page);
-    }
-}
-
 } // namespace
