@@ -68,7 +68,7 @@ public:
             .add_option("--format", m_format,
                         "The format of OUT, where its extension does not tell it (OUT -)")
             ->check(CLI::IsMember({"svg", "png", "pdf", "html"}, CLI::ignore_case))
-            ->type_name("svg|png|pdf|html");
+            ->type_name("FORMAT");
         const auto range = CLI::Range(TreeLayouter::kMinSide, TreeLayouter::kMaxSide);
         command
             .add_option("--width", m_options.width,

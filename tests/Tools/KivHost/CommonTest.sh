@@ -4,12 +4,11 @@
 source "$(dirname "${BASH_SOURCE[0]}")/EndToEnd.sh"
 scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# The commands, in lower case: one a script <Name>Test.sh of this folder, besides this one.
-script_commands() {
-    local script
-    for script in "$scripts"/*Test.sh; do
-        script=$(basename "$script" Test.sh)
-        [ "$script" = Common ] || printf '%s\n' "$script" | tr '[:upper:]' '[:lower:]'
+# The commands, in lower case: one a source file src/Tools/KivHost/<Name>Command.cpp.
+source_commands() {
+    local source
+    for source in "$scripts"/../../../src/Tools/KivHost/*Command.cpp; do
+        basename "$source" Command.cpp | tr '[:upper:]' '[:lower:]'
     done
 }
 
@@ -60,16 +59,17 @@ test_usage() {
 }
 
 test_help() {
-    # kivhost --help lists every command, one a script here, and no other, each with the first
-    # line of its own help; a command's help ends with its footer's examples, the first of which
+    # kivhost --help lists every command, one a source file and a test script, and no other, each
+    # with the first line of its own help; a command's help ends with its footer's examples, the first of which
     # kivhost --help gives, after what "-" means for a file that it reads.
     run --help
     cp run.out main.help
     local listed command first example
     listed=$(sed -n '/^Subcommands:$/,/^$/s/^  \([a-z]\{1,\}\) .*/\1/p' main.help | sort)
-    [ "$listed" = "$(script_commands | sort)" ] ||
-        fail "--help lists '$listed' where the scripts are '$(script_commands | sort)'"
-    for command in $(script_commands); do
+    [ "$listed" = "$(source_commands | sort)" ] ||
+        fail "--help lists '$listed' where the sources are '$(source_commands | sort)'"
+    for command in $(source_commands); do
+        ls "$scripts" | grep -qix "${command}Test.sh" || fail "$command has no test script"
         run "$command" --help
         [ "$status" = 0 ] && [ ! -s run.err ] || fail "$command --help: status $status, $(cat run.err)"
         first=$(head -n 1 run.out)

@@ -56,11 +56,13 @@ const NewickCase kNewickCases[] = {
      "((Cat,1),Bat,Dog,Bat)", 5},
     {"TRANSLATE before TAXA", kBoth, "(1,x,3,cat);", "(Alpha,Gamma,Cat,Cat)", 4},
     {"no tree", kWords, ";", "1:1: expected a tree in Newick form after \"=\", found \";\""},
-    {"the input ends", kWords, "", "1:1: expected a tree in Newick form after \"=\", found the "
-                                    "end of the file"},
+    {"the input ends", kWords, "",
+     "1:1: expected a tree in Newick form after \"=\", found the "
+     "end of the file"},
     {"no semicolon", kWords, "(A,B)",
      "1:6: expected \";\" after the tree, found the end of the file"},
-    {"a node after the root", kWords, "(A,B)C D;", "1:8: expected \";\" after the tree, found \"D\""},
+    {"a node after the root", kWords, "(A,B)C D;",
+     "1:8: expected \";\" after the tree, found \"D\""},
     {"a second tree", kWords, "(A,B)(C);", "1:6: expected \";\" after the tree, found \"(\""},
     {"one \")\" too many", kWords, "(A,B));", "1:6: expected \";\" after the tree, found \")\""},
     {"a tree left open", kWords, "((A,B);",

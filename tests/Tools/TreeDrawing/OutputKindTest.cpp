@@ -18,11 +18,16 @@ TEST(OutputKind, TakesTheKindFromTheExtension)
     };
 
     const KindCase cases[] = {
-        {"tree.svg", OutputKind::Svg},   {"out/tree.PNG", OutputKind::Png},
-        {"a.b.pdf", OutputKind::Pdf},    {"tree.html", OutputKind::Page},
-        {"out/tree.HTM", OutputKind::Page}, {"tree.jpg", std::nullopt},
-        {"tree", std::nullopt},          {"html", std::nullopt},
-        {"dir.svg/tree", std::nullopt},  {"/dev/stdout", std::nullopt},
+        {"tree.svg", OutputKind::Svg},
+        {"out/tree.PNG", OutputKind::Png},
+        {"a.b.pdf", OutputKind::Pdf},
+        {"tree.html", OutputKind::Page},
+        {"out/tree.HTM", OutputKind::Page},
+        {"tree.jpg", std::nullopt},
+        {"tree", std::nullopt},
+        {"html", std::nullopt},
+        {"dir.svg/tree", std::nullopt},
+        {"/dev/stdout", std::nullopt},
     };
     for (const KindCase& c : cases)
     {
