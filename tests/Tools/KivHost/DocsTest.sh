@@ -122,10 +122,13 @@ test_examples_work() {
 }
 
 # try_shown KIND: runs the command of $page gathered in $shown (its arguments, without a comment
-# after two blanks) and holds it to $expected (console) or to success (sh); then forgets both.
+# after two blanks or a pipe or redirection) and holds it to $expected (console) or to success
+# (sh); then forgets both.
 try_shown() {
     [ -n "$shown" ] || return 0
     local args=${shown%%  #*} count where=${page#"$examples/../"}
+    # What a shell would do with the output, a pipe or a file, is not the command's.
+    args=${args%% [|>]*}
     shown=''
     # shellcheck disable=SC2086
     "$kivhost" $args >shown.out 2>&1 </dev/null
