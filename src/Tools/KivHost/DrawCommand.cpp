@@ -19,6 +19,7 @@
 #include "Tools/KivHost/TerminalText.h"
 #include "Tools/TreeDrawing/DrawingError.h"
 #include "Tools/TreeDrawing/ImageFile.h"
+#include "Tools/TreeDrawing/ModelTreeView.h"
 #include "Tools/TreeDrawing/OutputKind.h"
 #include "Tools/TreeDrawing/PageWriter.h"
 #include "Tools/TreeDrawing/PangoTextMeasurer.h"
@@ -135,12 +136,16 @@ private:
                 const TreeDrawing::PangoTextMeasurer& measurer, bool page,
                 TreeDrawing::Layout& layout, std::string& pageText) const
     {
-        const std::vector<std::string_view> names =
-            LeafNames(tree, plugin.GetRecord().GetTranslateTable());
+        const TreeDrawing::ModelTreeView view = Drawn(
+            [&]
+            {
+                return TreeDrawing::ModelTreeView(
+                    tree, LeafNames(tree, plugin.GetRecord().GetTranslateTable()));
+            });
         if (page)
-            pageText = Drawn([&] { return PageWriter::Render(tree, names, m_options); });
+            pageText = Drawn([&] { return PageWriter::Render(view, m_options); });
         else
-            layout = Drawn([&] { return TreeLayouter(measurer).Compute(tree, names, m_options); });
+            layout = Drawn([&] { return TreeLayouter(measurer).Compute(view, m_options); });
     }
 
     // The job's tree, set up in the model from the plug-in's record; where the plug-in cannot

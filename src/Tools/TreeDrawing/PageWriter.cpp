@@ -8,7 +8,6 @@
 #include <glib.h>
 
 #include "Tools/TreeDrawing/DisplayText.h"
-#include "Tools/TreeDrawing/DrawingError.h"
 #include "Tools/TreeDrawing/DrawingRules.h"
 #include "Tools/TreeDrawing/LabelStyle.h"
 #include "Tools/TreeDrawing/OutputFile.h"
@@ -70,8 +69,7 @@ struct TreeData
     bool byLength = false;
 };
 
-TreeData Collect(const Plx::CTree& tree, const std::vector<std::string_view>& names,
-                 const DrawingOptions& options)
+TreeData Collect(const TreeView& tree, const DrawingOptions& options)
 {
     TreeData data;
     const TreeUnits measured = MeasureUnits(tree, options.cladogram);
@@ -81,16 +79,14 @@ TreeData Collect(const Plx::CTree& tree, const std::vector<std::string_view>& na
     data.units.assign(measured.units.begin(), measured.units.end());
     for (std::size_t i = 0; i < count; ++i)
     {
-        const Plx::CTree::Node node = tree.GetNode(static_cast<std::int32_t>(i));
-        data.parents.push_back(node.parent);
+        const auto node = static_cast<std::int32_t>(i);
+        data.parents.push_back(tree.Parent(node));
         // DisplayText turns every control character, the line break too, into U+FFFD.
-        if (node.children.empty())
-            AppendDisplayText(data.texts, names[node.leafIndex], PageWriter::kMaxTextCharacters);
-        else if (options.innerLabels)
-            AppendDisplayText(data.texts, node.label, PageWriter::kMaxTextCharacters);
+        if (options.innerLabels || tree.IsLeaf(node))
+            AppendDisplayText(data.texts, tree.Name(node), PageWriter::kMaxTextCharacters);
         data.texts += '\n';
-        if (node.hasBranchLength)
-            AppendDisplayText(data.lengths, node.branchLength, 40);
+        if (tree.HasLength(node))
+            AppendDisplayText(data.lengths, tree.Length(node), 40);
         data.lengths += '\n';
     }
     return data;
@@ -152,17 +148,13 @@ std::string Head(const std::string& title)
 
 } // namespace
 
-std::string PageWriter::Render(const Plx::CTree& tree, const std::vector<std::string_view>& names,
-                               const DrawingOptions& options)
+std::string PageWriter::Render(const TreeView& tree, const DrawingOptions& options)
 {
     const std::size_t leafCount = tree.GetLeafCount();
-    if (names.size() < leafCount)
-        throw DrawingError("the tree has " + LeafCountText(leafCount) + " but " +
-                           std::to_string(names.size()) + " names were given");
     const std::string title = DisplayText(options.title, kMaxTextCharacters);
     std::string page = Head((title.empty() ? "" : title + " — ") + LeafCountText(leafCount));
     {
-        const TreeData data = Collect(tree, names, options);
+        const TreeData data = Collect(tree, options);
         page.reserve(page.size() +
                      (data.parents.size() * 8 + data.texts.size() + data.lengths.size()) * 4 / 3 +
                      kPageScript.size() + 4096);

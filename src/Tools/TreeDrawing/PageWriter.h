@@ -1,12 +1,11 @@
 #pragma once
-// A host tree as one HTML page to explore: it pans, zooms, searches and folds, offline.
+// A tree as one HTML page to explore: it pans, zooms, searches and folds, offline.
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "Plx/CTree.h"
 #include "Tools/TreeDrawing/DrawingOptions.h"
+#include "Tools/TreeDrawing/TreeView.h"
 
 namespace TreeDrawing
 {
@@ -24,9 +23,7 @@ public:
     // The longest name or label that the page shows, in code points.
     static constexpr std::size_t kMaxTextCharacters = 200;
 
-    // `names[i]` is the name of leaf i. Throws DrawingError when fewer names than leaves are given.
-    static std::string Render(const Plx::CTree& tree, const std::vector<std::string_view>& names,
-                              const DrawingOptions& options);
+    static std::string Render(const TreeView& tree, const DrawingOptions& options);
 
     // Throws DrawingError, naming the file `shownName` (or `path`), when it cannot be written.
     static void Write(const std::string& page, const std::string& path,

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Plx/CTree.h"
+#include "Tools/TreeDrawing/TreeView.h"
 
 namespace TreeDrawing
 {
@@ -31,5 +32,16 @@ struct SubtreeEnds
 };
 
 SubtreeEnds EndsOf(const Plx::CTree& tree, std::int32_t first, std::int32_t last);
+
+// The same ends in a TreeView, as node indices. The leaves are counted along the run, so a
+// caller that asks for runs that do not overlap looks at each node once in all.
+struct RunEnds
+{
+    std::int32_t firstLeaf;
+    std::int32_t lastLeaf; // also the last node of the run
+    std::size_t leaves;
+};
+
+RunEnds EndsOf(const TreeView& tree, std::int32_t first, std::int32_t last);
 
 } // namespace TreeDrawing

@@ -30,8 +30,6 @@ constexpr int kDefaultMaxWidth = 1600;
 constexpr int kDefaultMinHeight = 240;
 constexpr int kDefaultMaxHeight = 4000;
 
-using Node = Plx::CTree::Node;
-
 std::string Shortest(double value)
 {
     char text[32];
@@ -94,18 +92,14 @@ struct Joint
 class Builder final
 {
 public:
-    Builder(const Plx::CTree& tree, const std::vector<std::string_view>& names,
-            const DrawingOptions& options, const TextMeasurer& measurer)
-        : m_tree(tree), m_names(names), m_options(options), m_measurer(measurer)
+    Builder(const TreeView& tree, const DrawingOptions& options, const TextMeasurer& measurer)
+        : m_tree(tree), m_options(options), m_measurer(measurer)
     {
     }
 
     Layout Build()
     {
         const std::size_t leafCount = m_tree.GetLeafCount();
-        if (m_names.size() < leafCount)
-            throw DrawingError("the tree has " + LeafCountText(leafCount) + " but " +
-                               std::to_string(m_names.size()) + " names were given");
         MeasureTree();
         m_layout.width = Side(m_options.width, TreeLayouter::DefaultWidth(leafCount), "width");
         m_layout.height = Side(m_options.height, TreeLayouter::DefaultHeight(leafCount), "height");
@@ -137,8 +131,7 @@ private:
                 m_leavesAt.push_back(0);
                 m_innerAt.push_back(0);
             }
-            ++(m_tree.GetNode(static_cast<std::int32_t>(i)).children.empty() ? m_leavesAt
-                                                                             : m_innerAt)[depth];
+            ++(m_tree.IsLeaf(static_cast<std::int32_t>(i)) ? m_leavesAt : m_innerAt)[depth];
         }
     }
 
@@ -160,12 +153,12 @@ private:
                 break;
             drawnDepth = static_cast<std::int32_t>(d);
         }
-        const Node root = m_tree.GetNode(0);
+        const ChildRange rootChildren = m_tree.Children(0);
         m_rowOf.assign(m_tree.GetNodeCount(), -1);
-        if (drawnDepth == 0 && !root.children.empty())
+        if (drawnDepth == 0 && !rootChildren.empty())
         {
-            RootInRuns(root, maxRows);
-            return " (the root's " + Counted(root.children.size(), "child", "children") + " in " +
+            RootInRuns(rootChildren, maxRows);
+            return " (the root's " + Counted(rootChildren.size(), "child", "children") + " in " +
                    Counted(m_rows.size(), "run", "runs") + ")";
         }
         Walk(drawnDepth);
@@ -184,7 +177,7 @@ private:
         std::int32_t i = 0;
         while (i < count)
         {
-            if (m_tree.GetNode(i).children.empty() || m_measured.depth[i] == drawnDepth)
+            if (m_tree.IsLeaf(i) || m_measured.depth[i] == drawnDepth)
             {
                 m_rowOf[i] = static_cast<float>(m_rows.size());
                 m_rows.push_back(NodeRow(i));
@@ -199,22 +192,22 @@ private:
         // Children come after their parents, so backwards every child has its row already.
         for (auto it = inner.rbegin(); it != inner.rend(); ++it)
         {
-            const Node node = m_tree.GetNode(*it);
-            const float top = m_rowOf[node.children.front()];
-            const float bottom = m_rowOf[node.children.back()];
+            const ChildRange children = m_tree.Children(*it);
+            const float top = m_rowOf[children.front()];
+            const float bottom = m_rowOf[children.back()];
             m_rowOf[*it] = (top + bottom) / 2;
             m_joints.push_back({*it, top, bottom});
         }
     }
 
-    void RootInRuns(const Node& root, std::size_t maxRows)
+    void RootInRuns(const ChildRange& rootChildren, std::size_t maxRows)
     {
-        const std::size_t children = root.children.size();
+        const std::size_t children = rootChildren.size();
         const std::size_t runs = std::min(maxRows, children);
         for (std::size_t run = 0; run < runs; ++run)
         {
-            const std::int32_t first = root.children[run * children / runs];
-            const std::int32_t last = root.children[(run + 1) * children / runs - 1];
+            const std::int32_t first = rootChildren[run * children / runs];
+            const std::int32_t last = rootChildren[(run + 1) * children / runs - 1];
             m_rowOf[first] = static_cast<float>(m_rows.size());
             m_rows.push_back(first == last ? NodeRow(first) : WedgeRow(first, last));
         }
@@ -225,29 +218,28 @@ private:
     // The line of one node: a leaf with its name, or an inner node's subtree as one wedge.
     Row NodeRow(std::int32_t i)
     {
-        const Node node = m_tree.GetNode(i);
-        if (!node.children.empty())
+        if (!m_tree.IsLeaf(i))
             return WedgeRow(i, i);
-        return {i, i, false, false, m_measured.units[i], m_measured.units[i], Name(node)};
+        return {i, i, false, false, m_measured.units[i], m_measured.units[i], Name(i)};
     }
 
     // The wedge for the subtrees from `first` to `last`, siblings in the order of the text; a run
     // of several has its tip at their parent, one subtree at its own root.
     Row WedgeRow(std::int32_t first, std::int32_t last)
     {
-        const Node top = m_tree.GetNode(first);
         const bool run = first != last;
-        const double tipUnits = m_measured.units[run ? top.parent : first];
-        const SubtreeEnds ends = EndsOf(m_tree, first, last);
+        const double tipUnits = m_measured.units[run ? m_tree.Parent(first) : first];
+        const RunEnds ends = EndsOf(m_tree, first, last);
         const auto begin = m_measured.units.begin();
-        const double farthest = *std::max_element(begin + first, begin + ends.lastNode + 1);
-        const bool labelled = !run && m_options.innerLabels && !top.label.empty();
+        const double farthest = *std::max_element(begin + first, begin + ends.lastLeaf + 1);
+        const std::string_view label = run ? std::string_view() : m_tree.Name(first);
+        const bool labelled = m_options.innerLabels && !label.empty();
         std::string text = SubtreeSummary(ends.leaves, Name(ends.firstLeaf), Name(ends.lastLeaf),
-                                          labelled ? DisplayText(top.label) : std::string());
-        return {first, ends.lastNode, true, run, tipUnits, farthest, std::move(text)};
+                                          labelled ? DisplayText(label) : std::string());
+        return {first, ends.lastLeaf, true, run, tipUnits, farthest, std::move(text)};
     }
 
-    std::string Name(const Node& leaf) const { return DisplayText(m_names[leaf.leafIndex]); }
+    std::string Name(std::int32_t leaf) const { return DisplayText(m_tree.Name(leaf)); }
 
     void Place()
     {
@@ -293,7 +285,7 @@ private:
         {
             const Row& row = m_rows[r];
             const double rowY = Y(static_cast<float>(r));
-            const std::int32_t parent = m_tree.GetNode(row.first).parent;
+            const std::int32_t parent = m_tree.Parent(row.first);
             if (!row.run && parent >= 0)
                 m_layout.segments.push_back(
                     {X(m_measured.units[parent]), rowY, X(row.tipUnits), rowY});
@@ -316,16 +308,15 @@ private:
     {
         for (const Joint& joint : m_joints)
         {
-            const Node node = m_tree.GetNode(joint.node);
+            const std::int32_t parent = m_tree.Parent(joint.node);
             const double jointX = X(m_measured.units[joint.node]);
             const double jointY = Y(m_rowOf[joint.node]);
-            if (node.parent >= 0)
-                m_layout.segments.push_back(
-                    {X(m_measured.units[node.parent]), jointY, jointX, jointY});
+            if (parent >= 0)
+                m_layout.segments.push_back({X(m_measured.units[parent]), jointY, jointX, jointY});
             if (joint.bottom > joint.top)
                 m_layout.segments.push_back({jointX, Y(joint.top), jointX, Y(joint.bottom)});
-            const std::string_view label = node.label;
-            if (m_options.innerLabels && !label.empty())
+            const std::string_view label = m_options.innerLabels ? m_tree.Name(joint.node) : "";
+            if (!label.empty())
             {
                 // Above the node's branch, ending at the node; the root's has no branch.
                 const bool root = joint.node == 0;
@@ -358,8 +349,7 @@ private:
              kTitleSize, false, LabelKind::Title, std::move(text)});
     }
 
-    const Plx::CTree& m_tree;
-    const std::vector<std::string_view>& m_names;
+    const TreeView& m_tree;
     const DrawingOptions& m_options;
     const TextMeasurer& m_measurer;
 
@@ -384,10 +374,9 @@ private:
 
 TreeLayouter::TreeLayouter(const TextMeasurer& measurer) : m_measurer(measurer) {}
 
-Layout TreeLayouter::Compute(const Plx::CTree& tree, const std::vector<std::string_view>& names,
-                             const DrawingOptions& options) const
+Layout TreeLayouter::Compute(const TreeView& tree, const DrawingOptions& options) const
 {
-    return Builder(tree, names, options, m_measurer).Build();
+    return Builder(tree, options, m_measurer).Build();
 }
 
 int TreeLayouter::DefaultWidth(std::size_t leafCount)

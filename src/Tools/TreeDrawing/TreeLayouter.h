@@ -1,14 +1,12 @@
 #pragma once
-// Lays out a host tree as a rectangular dendrogram, summarising what does not fit.
+// Lays out a tree as a rectangular dendrogram, summarising what does not fit.
 
 #include <cstddef>
-#include <string_view>
-#include <vector>
 
-#include "Plx/CTree.h"
 #include "Tools/TreeDrawing/DrawingOptions.h"
 #include "Tools/TreeDrawing/Layout.h"
 #include "Tools/TreeDrawing/TextMeasurer.h"
+#include "Tools/TreeDrawing/TreeView.h"
 
 namespace TreeDrawing
 {
@@ -33,10 +31,8 @@ public:
     // Keeps `measurer` by reference.
     explicit TreeLayouter(const TextMeasurer& measurer);
 
-    // `names[i]` is the name of leaf i. Throws DrawingError when fewer names than leaves are
-    // given or a requested side is outside kMinSide..kMaxSide.
-    Layout Compute(const Plx::CTree& tree, const std::vector<std::string_view>& names,
-                   const DrawingOptions& options) const;
+    // Throws DrawingError when a requested side is outside kMinSide..kMaxSide.
+    Layout Compute(const TreeView& tree, const DrawingOptions& options) const;
 
     // The sizes used when the options ask for 0: they grow with the leaf count, up to a cap.
     static int DefaultWidth(std::size_t leafCount);

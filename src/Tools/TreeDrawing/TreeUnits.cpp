@@ -14,10 +14,10 @@ namespace TreeDrawing
 namespace
 {
 
-double BranchLength(const Plx::CTree::Node& node)
+// A length's text as written; empty where the node has none.
+double BranchLength(std::string_view text)
 {
-    std::string_view text = node.branchLength;
-    if (!node.hasBranchLength || text.empty())
+    if (text.empty())
         return 0;
     if (text.front() == '+')
         text.remove_prefix(1);
@@ -28,7 +28,7 @@ double BranchLength(const Plx::CTree::Node& node)
 
 } // namespace
 
-TreeUnits MeasureUnits(const Plx::CTree& tree, bool cladogram)
+TreeUnits MeasureUnits(const TreeView& tree, bool cladogram)
 {
     TreeUnits measured;
     const std::size_t count = tree.GetNodeCount();
@@ -37,11 +37,13 @@ TreeUnits MeasureUnits(const Plx::CTree& tree, bool cladogram)
     bool anyLength = false;
     for (std::size_t i = 0; i < count; ++i)
     {
-        const Plx::CTree::Node node = tree.GetNode(static_cast<std::int32_t>(i));
-        const bool root = node.parent < 0;
-        measured.depth[i] = root ? 0 : measured.depth[node.parent] + 1;
-        measured.units[i] = root ? 0 : measured.units[node.parent] + BranchLength(node);
-        anyLength = anyLength || (!root && node.hasBranchLength);
+        const auto node = static_cast<std::int32_t>(i);
+        const std::int32_t parent = tree.Parent(node);
+        const bool root = parent < 0;
+        const double length = root ? 0 : BranchLength(tree.Length(node));
+        measured.depth[i] = root ? 0 : measured.depth[parent] + 1;
+        measured.units[i] = root ? 0 : measured.units[parent] + length;
+        anyLength = anyLength || (!root && tree.HasLength(node));
     }
     const double farthest =
         count == 0 ? 0 : *std::max_element(measured.units.begin(), measured.units.end());

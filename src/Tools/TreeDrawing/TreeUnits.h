@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Plx/CTree.h"
+#include "Tools/TreeDrawing/TreeView.h"
 
 namespace TreeDrawing
 {
@@ -20,6 +20,6 @@ struct TreeUnits
     bool byLength = false;
 };
 
-TreeUnits MeasureUnits(const Plx::CTree& tree, bool cladogram);
+TreeUnits MeasureUnits(const TreeView& tree, bool cladogram);
 
 } // namespace TreeDrawing

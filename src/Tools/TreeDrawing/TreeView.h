@@ -42,9 +42,10 @@ struct NodeAnnotation
     std::string_view value;
 };
 
-// Nodes by index: node 0 is the root, a parent comes before its children, and the children keep
-// the order of the text. What a view hands out stays valid as long as the view and the tree
-// behind it do.
+// Nodes by index in the order in which the text opens them: node 0 is the root, a parent comes
+// before its children, the children keep their written order, and so every subtree is a run of
+// indices that ends at its rightmost leaf. What a view hands out stays valid as long as the view
+// and the tree behind it do.
 class TreeView
 {
 public:

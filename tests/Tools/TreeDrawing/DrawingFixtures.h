@@ -12,6 +12,7 @@
 
 #include "Plx/CTree.h"
 #include "Tools/TreeDrawing/DrawingError.h"
+#include "Tools/TreeDrawing/ModelTreeView.h"
 
 namespace DrawingTest
 {
@@ -26,6 +27,8 @@ struct NamedTree
     {
         return std::vector<std::string_view>(names.begin(), names.end());
     }
+
+    TreeDrawing::ModelTreeView View() const { return {tree, Names()}; }
 };
 
 // `newick` set up as the host sets it up; the leaves are named by their own labels unless

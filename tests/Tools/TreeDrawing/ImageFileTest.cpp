@@ -40,8 +40,7 @@ protected:
         options.width = 400;
         options.height = 300;
         options.title = "apes.nex";
-        m_layout =
-            TreeDrawing::TreeLayouter(m_measurer).Compute(m_tree->tree, m_tree->Names(), options);
+        m_layout = TreeDrawing::TreeLayouter(m_measurer).Compute(m_tree->View(), options);
     }
 
     void TearDown() override { std::system(("rm -rf '" + m_folder + "'").c_str()); }

@@ -45,7 +45,7 @@ TEST(PageWriter, HoldsTheTreeAsDataBlocks)
                                              {"Homo sapiens", "line\nbreak", "Pan"});
     TreeDrawing::DrawingOptions options;
     options.title = "apes.nex";
-    const std::string page = PageWriter::Render(named->tree, named->Names(), options);
+    const std::string page = PageWriter::Render(named->View(), options);
     EXPECT_EQ(Array<std::int32_t>(Block(page, "kiv-parents")),
               (std::vector<std::int32_t>{-1, 0, 1, 1, 0}));
     EXPECT_EQ(Array<float>(Block(page, "kiv-units")), (std::vector<float>{0, 1, 2, 3.5, 3}));
@@ -58,7 +58,7 @@ TEST(PageWriter, HoldsTheTreeAsDataBlocks)
 
     options.cladogram = true;
     options.innerLabels = false;
-    const std::string byDepth = PageWriter::Render(named->tree, named->Names(), options);
+    const std::string byDepth = PageWriter::Render(named->View(), options);
     EXPECT_EQ(Array<float>(Block(byDepth, "kiv-units")), (std::vector<float>{0, 1, 2, 2, 1}));
     EXPECT_EQ(Block(byDepth, "kiv-texts"), "\n\nHomo sapiens\nline\xEF\xBF\xBD"
                                            "break\nPan\n");
@@ -70,7 +70,7 @@ TEST(PageWriter, KeepsTheFileOutOfTheMarkupAndRunsOnlyItsOwnScript)
     const auto named = DrawingTest::MakeTree("(A,B);", {hostile, "x"});
     TreeDrawing::DrawingOptions options;
     options.title = "<b>&" + hostile;
-    const std::string page = PageWriter::Render(named->tree, named->Names(), options);
+    const std::string page = PageWriter::Render(named->View(), options);
     // The file's texts appear only in base64, and once escaped in the title.
     const std::size_t shown = page.find("alert(1)");
     EXPECT_EQ(page.find("alert(1)", shown + 1), std::string::npos);
@@ -105,8 +105,9 @@ TEST(PageWriter, KeepsTheFileOutOfTheMarkupAndRunsOnlyItsOwnScript)
 TEST(PageWriter, RefusesTooFewNames)
 {
     const auto named = DrawingTest::MakeTree("((A,B),C);");
-    DrawingTest::ExpectDrawingError([&] { PageWriter::Render(named->tree, {"A"}, {}); },
-                                    "the tree has 3 leaves but 1 names were given");
+    DrawingTest::ExpectDrawingError(
+        [&] { PageWriter::Render(TreeDrawing::ModelTreeView(named->tree, {"A"}), {}); },
+        "the tree has 3 leaves but 1 names were given");
 }
 
 } // namespace

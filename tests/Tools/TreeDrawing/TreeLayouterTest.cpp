@@ -35,7 +35,7 @@ public:
 Layout LayOut(const DrawingTest::NamedTree& named, const DrawingOptions& options = {})
 {
     const FixedWidthMeasurer measurer;
-    return TreeLayouter(measurer).Compute(named.tree, named.Names(), options);
+    return TreeLayouter(measurer).Compute(named.View(), options);
 }
 
 std::vector<Label> LabelsOf(const Layout& layout, LabelKind kind)
@@ -241,16 +241,16 @@ TEST(TreeLayouter, RefusesTooFewNamesAndSizesOutOfRange)
     const TreeLayouter layouter(measurer);
     DrawingTest::ExpectDrawingError(
         [&] {
-            layouter.Compute(named->tree, {"A", "B"}, {});
+            layouter.Compute(TreeDrawing::ModelTreeView(named->tree, {"A", "B"}), {});
         },
         "the tree has 3 leaves but 2 names were given");
     DrawingOptions narrow;
     narrow.width = 50;
-    DrawingTest::ExpectDrawingError([&] { layouter.Compute(named->tree, named->Names(), narrow); },
+    DrawingTest::ExpectDrawingError([&] { layouter.Compute(named->View(), narrow); },
                                     "the width 50 is outside 100..10000");
     DrawingOptions tall;
     tall.height = 10001;
-    DrawingTest::ExpectDrawingError([&] { layouter.Compute(named->tree, named->Names(), tall); },
+    DrawingTest::ExpectDrawingError([&] { layouter.Compute(named->View(), tall); },
                                     "the height 10001 is outside 100..10000");
 }
 
