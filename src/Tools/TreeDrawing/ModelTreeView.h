@@ -28,6 +28,8 @@ public:
 
     ChildRange Children(std::int32_t node) const override;
 
+    bool IsLeaf(std::int32_t node) const override { return m_tree.GetNode(node).leafIndex >= 0; }
+
     std::string_view Name(std::int32_t node) const override;
 
     std::string_view Length(std::int32_t node) const override

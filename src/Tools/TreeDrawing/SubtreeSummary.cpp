@@ -37,15 +37,13 @@ SubtreeEnds EndsOf(const Plx::CTree& tree, std::int32_t first, std::int32_t last
 
 RunEnds EndsOf(const TreeView& tree, std::int32_t first, std::int32_t last)
 {
-    RunEnds ends{first, last, 0};
+    RunEnds ends{first, last};
     for (ChildRange children = tree.Children(first); !children.empty();
          children = tree.Children(ends.firstLeaf))
         ends.firstLeaf = children.front();
     for (ChildRange children = tree.Children(last); !children.empty();
          children = tree.Children(ends.lastLeaf))
         ends.lastLeaf = children.back();
-    for (std::int32_t node = first; node <= ends.lastLeaf; ++node)
-        ends.leaves += tree.IsLeaf(node) ? 1 : 0;
     return ends;
 }
 

@@ -33,13 +33,12 @@ struct SubtreeEnds
 
 SubtreeEnds EndsOf(const Plx::CTree& tree, std::int32_t first, std::int32_t last);
 
-// The same ends in a TreeView, as node indices. The leaves are counted along the run, so a
-// caller that asks for runs that do not overlap looks at each node once in all.
+// The first and last leaf of the sibling subtrees `first` to `last` of a TreeView; the last
+// leaf also ends the run of the node table that they fill.
 struct RunEnds
 {
     std::int32_t firstLeaf;
-    std::int32_t lastLeaf; // also the last node of the run
-    std::size_t leaves;
+    std::int32_t lastLeaf;
 };
 
 RunEnds EndsOf(const TreeView& tree, std::int32_t first, std::int32_t last);

@@ -123,7 +123,8 @@ private:
     {
         m_measured = MeasureUnits(m_tree, m_options.cladogram);
         m_lengths = m_measured.byLength;
-        for (std::size_t i = 0; i < m_tree.GetNodeCount(); ++i)
+        const std::size_t count = m_tree.GetNodeCount();
+        for (std::size_t i = 0; i < count; ++i)
         {
             const auto depth = static_cast<std::size_t>(m_measured.depth[i]);
             if (depth == m_leavesAt.size())
@@ -131,7 +132,7 @@ private:
                 m_leavesAt.push_back(0);
                 m_innerAt.push_back(0);
             }
-            ++(m_tree.IsLeaf(static_cast<std::int32_t>(i)) ? m_leavesAt : m_innerAt)[depth];
+            ++(m_measured.leaf[i] ? m_leavesAt : m_innerAt)[depth];
         }
     }
 
@@ -177,7 +178,7 @@ private:
         std::int32_t i = 0;
         while (i < count)
         {
-            if (m_tree.IsLeaf(i) || m_measured.depth[i] == drawnDepth)
+            if (m_measured.leaf[i] || m_measured.depth[i] == drawnDepth)
             {
                 m_rowOf[i] = static_cast<float>(m_rows.size());
                 m_rows.push_back(NodeRow(i));
@@ -218,7 +219,7 @@ private:
     // The line of one node: a leaf with its name, or an inner node's subtree as one wedge.
     Row NodeRow(std::int32_t i)
     {
-        if (!m_tree.IsLeaf(i))
+        if (!m_measured.leaf[i])
             return WedgeRow(i, i);
         return {i, i, false, false, m_measured.units[i], m_measured.units[i], Name(i)};
     }
@@ -234,7 +235,10 @@ private:
         const double farthest = *std::max_element(begin + first, begin + ends.lastLeaf + 1);
         const std::string_view label = run ? std::string_view() : m_tree.Name(first);
         const bool labelled = m_options.innerLabels && !label.empty();
-        std::string text = SubtreeSummary(ends.leaves, Name(ends.firstLeaf), Name(ends.lastLeaf),
+        const auto leaf = m_measured.leaf.begin();
+        const auto leaves =
+            static_cast<std::size_t>(std::count(leaf + first, leaf + ends.lastLeaf + 1, 1));
+        std::string text = SubtreeSummary(leaves, Name(ends.firstLeaf), Name(ends.lastLeaf),
                                           labelled ? DisplayText(label) : std::string());
         return {first, ends.lastLeaf, true, run, tipUnits, farthest, std::move(text)};
     }

@@ -18,8 +18,8 @@ namespace TreeDrawing
 // hold more than kMaxDrawnNodes nodes, the tree is drawn to the deepest level that fits and every
 // subtree below it is one wedge, labelled with its leaf count and its first and last leaf; a root
 // with more children than lines gets its children in runs, one wedge a run.
-// Iterative, so any depth draws; time linear in the tree's size, and memory 16 bytes a node
-// beside the layout, which is bounded by the lines that fit.
+// Iterative, so any depth draws; time linear in the tree's size, and memory 16 bytes and a bit a
+// node beside the layout, which is bounded by the lines that fit.
 class TreeLayouter final
 {
 public:

@@ -34,16 +34,22 @@ TreeUnits MeasureUnits(const TreeView& tree, bool cladogram)
     const std::size_t count = tree.GetNodeCount();
     measured.depth.resize(count);
     measured.units.resize(count);
+    measured.leaf.resize(count);
     bool anyLength = false;
+    // From each node to its children, which come after it: one look at each node's children
+    // and one at each length, and no lookup of parents.
     for (std::size_t i = 0; i < count; ++i)
     {
-        const auto node = static_cast<std::int32_t>(i);
-        const std::int32_t parent = tree.Parent(node);
-        const bool root = parent < 0;
-        const double length = root ? 0 : BranchLength(tree.Length(node));
-        measured.depth[i] = root ? 0 : measured.depth[parent] + 1;
-        measured.units[i] = root ? 0 : measured.units[parent] + length;
-        anyLength = anyLength || (!root && tree.HasLength(node));
+        const ChildRange children = tree.Children(static_cast<std::int32_t>(i));
+        measured.leaf[i] = children.empty() ? 1 : 0;
+        for (const std::int32_t child : children)
+        {
+            const auto at = static_cast<std::size_t>(child);
+            const std::string_view length = tree.Length(child);
+            measured.depth[at] = measured.depth[i] + 1;
+            measured.units[at] = measured.units[i] + BranchLength(length);
+            anyLength = anyLength || tree.HasLength(child);
+        }
     }
     const double farthest =
         count == 0 ? 0 : *std::max_element(measured.units.begin(), measured.units.end());

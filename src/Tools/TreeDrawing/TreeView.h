@@ -60,7 +60,7 @@ public:
 
     virtual ChildRange Children(std::int32_t node) const = 0;
 
-    bool IsLeaf(std::int32_t node) const { return Children(node).empty(); }
+    virtual bool IsLeaf(std::int32_t node) const { return Children(node).empty(); }
 
     // A leaf's name as the file gives it (its taxon's name), an inner node's own label as
     // written; not yet made fit for display.
