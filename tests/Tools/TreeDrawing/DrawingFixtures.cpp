@@ -34,6 +34,113 @@ std::unique_ptr<NamedTree> MakeTree(const std::string& newick, std::vector<std::
     return named;
 }
 
+namespace
+{
+
+// "k=v,k2={a,b},k3=\"x,y\"" as pairs, the quotes taken off.
+std::vector<std::pair<std::string, std::string>> Annotations(const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string key;
+    std::string value;
+    bool inValue = false;
+    bool quoted = false;
+    int braces = 0;
+    const auto flush = [&]
+    {
+        if (!key.empty())
+            pairs.emplace_back(key, value);
+        key.clear();
+        value.clear();
+        inValue = false;
+    };
+    for (const char c : text)
+    {
+        if (quoted && c != '"')
+            value += c;
+        else if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && braces == 0)
+            flush();
+        else if (c == '=' && !inValue)
+            inValue = true;
+        else
+        {
+            braces += c == '{' ? 1 : c == '}' ? -1 : 0;
+            (inValue ? value : key) += c;
+        }
+    }
+    flush();
+    return pairs;
+}
+
+} // namespace
+
+AnnotatedTree::AnnotatedTree(const std::string& newick)
+{
+    std::vector<std::int32_t> open;
+    std::int32_t current = -1;
+    const auto add = [&](std::int32_t parent)
+    {
+        const auto node = static_cast<std::int32_t>(m_parents.size());
+        m_parents.push_back(parent);
+        m_children.emplace_back();
+        m_names.emplace_back();
+        m_lengths.emplace_back();
+        m_annotations.emplace_back();
+        if (parent >= 0)
+            m_children[At(parent)].push_back(node);
+        return node;
+    };
+    std::size_t i = 0;
+    const auto word = [&]
+    {
+        std::string text;
+        while (i < newick.size() && std::string_view("(),:;[").find(newick[i]) == std::string::npos)
+            text += newick[i++];
+        return text;
+    };
+    while (i < newick.size() && newick[i] != ';')
+    {
+        const char c = newick[i];
+        if (c == '(')
+        {
+            open.push_back(add(open.empty() ? -1 : open.back()));
+            ++i;
+        }
+        else if (c == ',' || c == ')')
+        {
+            if (c == ')')
+            {
+                current = open.back();
+                open.pop_back();
+            }
+            ++i;
+            if (c == ')')
+                m_names[At(current)] = word();
+        }
+        else if (c == ':')
+        {
+            ++i;
+            m_lengths[At(current)] = word();
+        }
+        else if (c == '[')
+        {
+            const std::size_t close = newick.find(']', i);
+            const std::size_t from = i + (newick.compare(i, 2, "[&") == 0 ? 2 : 1);
+            for (auto& pair : Annotations(newick.substr(from, close - from)))
+                m_annotations[At(current)].push_back(std::move(pair));
+            i = close + 1;
+        }
+        else
+        {
+            current = add(open.empty() ? -1 : open.back());
+            m_names[At(current)] = word();
+            ++m_leafCount;
+        }
+    }
+}
+
 std::string RandomNewick(std::size_t leaves)
 {
     // Items to emit, last first: a range of leaves to split, or one character.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "Plx/CTree.h"
 #include "Tools/TreeDrawing/DrawingError.h"
 #include "Tools/TreeDrawing/ModelTreeView.h"
+#include "Tools/TreeDrawing/TreeView.h"
 
 namespace DrawingTest
 {
@@ -34,6 +36,52 @@ struct NamedTree
 // `newick` set up as the host sets it up; the leaves are named by their own labels unless
 // `names` is given. The text must be well formed.
 std::unique_ptr<NamedTree> MakeTree(const std::string& newick, std::vector<std::string> names = {});
+
+// A TreeView that keeps annotations, as kivhost's reader gives them: made from Newick text in
+// which a node may carry [&KEY=VALUE,...] after its label or its length. Values may be quoted
+// ("..."), and lists ({a,b}) keep their commas. A test fixture: the text must be well formed.
+class AnnotatedTree final : public TreeDrawing::TreeView
+{
+public:
+    explicit AnnotatedTree(const std::string& newick);
+
+    std::size_t GetNodeCount() const override { return m_parents.size(); }
+
+    std::size_t GetLeafCount() const override { return m_leafCount; }
+
+    std::int32_t Parent(std::int32_t node) const override { return m_parents[At(node)]; }
+
+    TreeDrawing::ChildRange Children(std::int32_t node) const override
+    {
+        const std::vector<std::int32_t>& children = m_children[At(node)];
+        return {children.data(), children.size()};
+    }
+
+    std::string_view Name(std::int32_t node) const override { return m_names[At(node)]; }
+
+    std::string_view Length(std::int32_t node) const override { return m_lengths[At(node)]; }
+
+    std::size_t AnnotationCount(std::int32_t node) const override
+    {
+        return m_annotations[At(node)].size();
+    }
+
+    TreeDrawing::NodeAnnotation Annotation(std::int32_t node, std::size_t k) const override
+    {
+        const auto& [key, value] = m_annotations[At(node)][k];
+        return {key, value};
+    }
+
+private:
+    static std::size_t At(std::int32_t node) { return static_cast<std::size_t>(node); }
+
+    std::size_t m_leafCount = 0;
+    std::vector<std::int32_t> m_parents;
+    std::vector<std::vector<std::int32_t>> m_children;
+    std::vector<std::string> m_names;
+    std::vector<std::string> m_lengths;
+    std::vector<std::vector<std::pair<std::string, std::string>>> m_annotations;
+};
 
 // Newick texts of n leaves "t0", "t1", ... in text order: a random binary tree (random splits,
 // fixed seed), a caterpillar (t0,(t1,(t2,...))) n - 1 deep, and a star.

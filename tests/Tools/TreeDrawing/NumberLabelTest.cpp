@@ -16,6 +16,7 @@ TEST(NumberLabel, ShowsAValueAsAReaderNeedsIt)
         NumberForm form;
         const char* shown;
     };
+
     const LabelCase cases[] = {
         {"0.912345", NumberForm::Rounded, "0.9123"},
         {"1.0000000000000002", NumberForm::Rounded, "1"},
