@@ -1,11 +1,9 @@
 #include "Tools/NexusReader/Annotation.h"
 
-#include <cstddef>
-
 namespace NexusReader
 {
 
-namespace
+namespace Detail
 {
 
 std::string_view Trimmed(std::string_view text)
@@ -16,38 +14,44 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(begin, text.find_last_not_of(" \t\n\r") + 1 - begin);
 }
 
-} // namespace
+std::string_view Unquoted(std::string_view value)
+{
+    value = Trimmed(value);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::pair<std::string_view, std::string_view> PairOf(std::string_view part)
+{
+    const std::size_t equals = part.find('=');
+    if (equals == std::string_view::npos)
+        return {};
+    return {Trimmed(part.substr(0, equals)), Unquoted(part.substr(equals + 1))};
+}
+
+} // namespace Detail
 
 std::vector<std::pair<std::string_view, std::string_view>> SplitAnnotation(std::string_view text)
 {
     std::vector<std::pair<std::string_view, std::string_view>> pairs;
-    std::size_t start = 0;
-    std::size_t depth = 0;
-    bool quoted = false;
-    for (std::size_t i = 0; i <= text.size(); ++i)
-    {
-        const char c = i < text.size() ? text[i] : ',';
-        if (c == '"')
-            quoted = !quoted;
-        else if (!quoted && c == '{')
-            ++depth;
-        else if (!quoted && c == '}' && depth != 0)
-            --depth;
-        if (i < text.size() && (c != ',' || quoted || depth != 0))
-            continue;
-        const std::string_view part = text.substr(start, i - start);
-        start = i + 1;
-        const std::size_t equals = part.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        const std::string_view key = Trimmed(part.substr(0, equals));
-        std::string_view value = Trimmed(part.substr(equals + 1));
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        if (!key.empty())
-            pairs.emplace_back(key, value);
-    }
+    ForEachAnnotationPair(text, [&pairs](std::string_view key, std::string_view value)
+                          { pairs.emplace_back(key, value); });
     return pairs;
+}
+
+std::vector<std::string_view> SplitList(std::string_view value)
+{
+    value = Detail::Trimmed(value);
+    if (value.size() < 2 || value.front() != '{' || value.back() != '}')
+        return {value};
+    const std::string_view inner = value.substr(1, value.size() - 2);
+    std::vector<std::string_view> items;
+    if (Detail::Trimmed(inner).empty())
+        return items;
+    Detail::ForEachPart(
+        inner, ',', [&items](std::string_view item) { items.push_back(Detail::Unquoted(item)); });
+    return items;
 }
 
 } // namespace NexusReader

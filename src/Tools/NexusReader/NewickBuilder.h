@@ -46,12 +46,15 @@ public:
     // The label of the current node is the taxa text's range [offset, offset + size).
     void SetLabelFromTaxa(std::size_t offset, std::size_t size);
     void SetLength(std::string_view length);
+    // The pairs of an annotation's text (what follows "[&") go to the current node.
+    void Annotate(std::string_view text);
 
     // The tree, its leaves named; the builder is empty again.
     NexusTree Finish();
 
 private:
     void Add();
+    void GroupAnnotations();
 
     NexusNode& Current() { return m_tree.nodes[m_current]; }
 
@@ -68,6 +71,15 @@ private:
     // Open inner nodes, innermost last.
     std::vector<std::uint32_t> m_open;
     std::vector<DeferredLeaf> m_deferred;
+
+    // Annotations as they come, a node's after all its children's; Finish groups them by node.
+    struct NodeRange
+    {
+        std::uint32_t node;
+        AnnotationRange range;
+    };
+
+    std::vector<NodeRange> m_annotations;
 };
 
 } // namespace NexusReader

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <absl/container/flat_hash_set.h>
+
 #include "Plx/BranchLength.h"
-#include "Tools/NexusReader/Annotation.h"
 #include "Tools/NexusReader/BlockReader.h"
 #include "Tools/NexusReader/ReadError.h"
 
@@ -60,9 +61,6 @@ NexusTree NewickReader::Read(const TranslateTable* table, const TaxonLabels* tax
     m_table = table;
     m_taxa = taxa && !taxa->IsEmpty() ? taxa : nullptr;
     m_support = support;
-    m_annotationKeys.clear();
-    m_supportNodes = 0;
-    m_supportReplaced = 0;
     m_builder.Begin(table, taxa ? taxa->GetText() : "", table ? 2 * table->GetSize() + 1 : 0);
     m_tokenizer.SetKeepAnnotations(true);
     ReadTree();
@@ -161,36 +159,35 @@ const Token& NewickReader::NextInTree()
             return token;
         // Before the first node it is the whole tree's ([&U], [&R]).
         if (m_builder.HasNodes())
-            ReadAnnotation(token.text);
+            m_builder.Annotate(token.text);
     }
 }
 
-void NewickReader::ReadAnnotation(std::string_view text)
-{
-    for (const auto& [key, value] : SplitAnnotation(text))
-    {
-        if (!m_support.empty() && key == m_support)
-        {
-            if (m_builder.IsCurrentInner())
-            {
-                m_supportReplaced += m_builder.CurrentHasLabel() ? 1 : 0;
-                m_builder.SetLabel(value);
-                ++m_supportNodes;
-            }
-            continue;
-        }
-        if (std::find(m_annotationKeys.begin(), m_annotationKeys.end(), key) ==
-            m_annotationKeys.end())
-            m_annotationKeys.emplace_back(key);
-    }
-}
-
+// The support key's value becomes the label of each inner node that carries it, once a node
+// however often it is written there; on a leaf it is one more annotation that normalize drops.
 void NewickReader::NoteAnnotations(NexusTree& tree)
 {
-    std::sort(m_annotationKeys.begin(), m_annotationKeys.end());
-    tree.droppedKeys = std::move(m_annotationKeys);
-    tree.supportNodes = m_supportNodes;
-    tree.supportReplaced = m_supportReplaced;
+    absl::flat_hash_set<std::string_view> keys;
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i)
+    {
+        NexusNode& node = tree.nodes[i];
+        for (std::size_t k = 0, count = tree.AnnotationCount(i); k < count; ++k)
+        {
+            const NodeAnnotation annotation = tree.Annotation(i, k);
+            if (annotation.key != m_support || node.IsLeaf())
+            {
+                keys.insert(annotation.key);
+                continue;
+            }
+            ++tree.supportNodes;
+            tree.supportReplaced += node.labelSize != 0 ? 1 : 0;
+            const AnnotationRange& range = tree.annotations[tree.annotationStart[i] + k];
+            node.labelOffset = range.valueOffset;
+            node.labelSize = range.valueSize;
+        }
+    }
+    tree.droppedKeys.assign(keys.begin(), keys.end());
+    std::sort(tree.droppedKeys.begin(), tree.droppedKeys.end());
 }
 
 void NewickReader::ReadTree()

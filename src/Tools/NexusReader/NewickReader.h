@@ -35,18 +35,12 @@ private:
     const Token& ReadLengthValue(const Token& length);
     void SetLeafLabel(const Token& token);
     const Token& NextInTree();
-    void ReadAnnotation(std::string_view text);
     void NoteAnnotations(NexusTree& tree);
 
     NexusTokenizer& m_tokenizer;
     const TranslateTable* m_table = nullptr;
     const TaxonLabels* m_taxa = nullptr;
     std::string m_support;
-
-    // The keys of the tree's annotations, and what the support key took from them.
-    std::vector<std::string> m_annotationKeys;
-    std::size_t m_supportNodes = 0;
-    std::size_t m_supportReplaced = 0;
 
     NewickBuilder m_builder;
 };

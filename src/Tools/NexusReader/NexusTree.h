@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,23 @@ struct NexusNode
     std::size_t lengthOffset = 0;
 
     bool IsLeaf() const { return childCount == 0; }
+};
+
+// One annotation of a node ([&KEY=VALUE]): the key as written, the value's text without its
+// double quotes; a list value "{1.2,3.4}" keeps its braces (SplitList gives its items).
+struct NodeAnnotation
+{
+    std::string_view key;
+    std::string_view value;
+};
+
+// Where an annotation's key and value sit in NexusTree::text.
+struct AnnotationRange
+{
+    std::size_t keyOffset = 0;
+    std::size_t valueOffset = 0;
+    std::uint32_t keySize = 0;
+    std::uint32_t valueSize = 0;
 };
 
 // The nodes in the order in which the Newick text opens them: a parent before its children, the
@@ -49,9 +67,15 @@ struct NexusTree
     // What was passed by or read otherwise than the grammar says, one short clause each, for the
     // report: "blocks skipped: CHARACTERS, MRBAYES", ...
     std::vector<std::string> notes;
-    // The keys of the tree's annotations ([&KEY=VALUE] after a node), in byte order, but for
-    // TreeChoice::support; and how many inner nodes took that key's value as their label, and
-    // how many of them had a label written already.
+    // Each node's annotations ([&KEY=VALUE] after its label or its length, NHX's [&&NHX:K=V]):
+    // node i's are annotations[annotationStart[i]] up to annotationStart[i + 1], in the order of
+    // the file; a key written again on the same node keeps its first place and takes the later
+    // value. Both are empty where no node has any, so that a tree without them costs nothing.
+    std::vector<AnnotationRange> annotations;
+    std::vector<std::uint32_t> annotationStart;
+    // The keys of the tree's annotations, in byte order, but for TreeChoice::support on inner
+    // nodes; and how many inner nodes took that key's value as their label, and how many of them
+    // had a label written already.
     std::vector<std::string> droppedKeys;
     std::size_t supportNodes = 0;
     std::size_t supportReplaced = 0;
@@ -64,6 +88,29 @@ struct NexusTree
     std::string_view GetLength(const NexusNode& node) const
     {
         return std::string_view(text).substr(node.lengthOffset, node.lengthSize);
+    }
+
+    std::size_t AnnotationCount(std::size_t node) const
+    {
+        return annotationStart.empty() ? 0 : annotationStart[node + 1] - annotationStart[node];
+    }
+
+    // The `k`th annotation of `node`, k < AnnotationCount(node).
+    NodeAnnotation Annotation(std::size_t node, std::size_t k) const
+    {
+        const AnnotationRange& range = annotations[annotationStart[node] + k];
+        const std::string_view all(text);
+        return {all.substr(range.keyOffset, range.keySize),
+                all.substr(range.valueOffset, range.valueSize)};
+    }
+
+    // The value of `key` on `node`; nullopt where the node has no such annotation.
+    std::optional<std::string_view> FindAnnotation(std::size_t node, std::string_view key) const
+    {
+        for (std::size_t k = 0, count = AnnotationCount(node); k < count; ++k)
+            if (const NodeAnnotation annotation = Annotation(node, k); annotation.key == key)
+                return annotation.value;
+        return std::nullopt;
     }
 };
 

@@ -329,7 +329,7 @@ EOF
     expect "annotations dropped" 0 '' 'kivhost: kept tree "con_50_majrule" of trees/run.con.tre (tree 1 of 1); annotations dropped: length_mean, prob, prob(percent); --support KEY keeps one as inner labels
 '
     run normalize --support prob trees/run.con.tre out.nex
-    expect "--support prob" 0 '' 'kivhost: kept tree "con_50_majrule" of trees/run.con.tre (tree 1 of 1); support values are the labels of 1 inner node; annotations dropped: length_mean, prob(percent)
+    expect "--support prob" 0 '' 'kivhost: kept tree "con_50_majrule" of trees/run.con.tre (tree 1 of 1); support values are the labels of 1 inner node; annotations dropped: length_mean, prob, prob(percent)
 '
     run dump out.nex
     expect "--support prob, dumped" 0 '(1:0.1,(2:0.2,3:0.3)9.6e-01:0.4);
@@ -338,7 +338,7 @@ EOF
 3	Cc
 ' ''
     run normalize --support posterior trees/mcc.tree out.nex
-    expect "--support posterior" 0 '' 'kivhost: kept tree "TREE1" of trees/mcc.tree (tree 1 of 1); support values are the labels of 2 inner nodes; annotations dropped: height, rate
+    expect "--support posterior" 0 '' 'kivhost: kept tree "TREE1" of trees/mcc.tree (tree 1 of 1); support values are the labels of 2 inner nodes; annotations dropped: height, posterior, rate
 '
     run show out.nex
     [ "$status" = 0 ] && [ ! -s run.err ] || fail "--support posterior: show of OUT: $(cat run.err)"
@@ -350,6 +350,31 @@ EOF
 ' ''
     run normalize --support prob trees/mcc.tree out.nex
     expect "--support of no node" 0 '' 'kivhost: kept tree "TREE1" of trees/mcc.tree (tree 1 of 1); annotations dropped: height, posterior, rate; no inner node carries "prob"
+'
+}
+
+# --support counts a node once however often it carries the key, and a leaf's value of the key
+# is named among the dropped annotations.
+test_normalize_support_once() {
+    cat >trees/repeat.tre <<'EOF'
+#NEXUS
+begin trees;
+tree t = ((A[&p=0.5]:1,B:1)x[&p=0.9]:1[&p=0.8],(C,D)[&p=0.7,p=0.7],E)[&p=1];
+end;
+EOF
+    run normalize --support p trees/repeat.tre out.nex
+    expect "a key again on a node" 0 '' 'kivhost: kept tree "t" of trees/repeat.tre (tree 1 of 1); support values are the labels of 3 inner nodes (1 written labels replaced); annotations dropped: p
+'
+    run dump out.nex
+    expect "a key again on a node, dumped" 0 '((1:1,2:1)0.8:1,(3,4)0.7,5)1;
+1	A
+2	B
+3	C
+4	D
+5	E
+' ''
+    run normalize trees/repeat.tre out.nex
+    expect "without --support" 0 '' 'kivhost: kept tree "t" of trees/repeat.tre (tree 1 of 1); annotations dropped: p; --support KEY keeps one as inner labels
 '
 }
 

@@ -425,6 +425,10 @@ const std::string kMcc =
     "2[&height=0.0,posterior=1.0]:0.5)[&height=0.5,posterior=0.98,rate=1.2]:0.5,"
     "(3:1.0,4:1.0)x[&posterior=0.7]:0.0)[&height=1.0,posterior=1.0];\nEnd;\n";
 
+// A key before and after a length, twice in one comment and on a leaf.
+const std::string kRepeated = "#NEXUS\nbegin trees;\ntree t = ((A[&p=0.5]:1,B:1)x[&p=0.9]:1"
+                              "[&p=0.8],(C,D)[&p=0.7,q=1,p=0.7],E)[&p=1];\nend;\n";
+
 struct SupportCase
 {
     const char* name;
@@ -449,21 +453,30 @@ const SupportCase kSupportCases[] = {
      kConsensus,
      "prob",
      "(A_a:1.5e-01,B_b:2.0e-01,(C_c:1.0e-01,D_d:1.0e-01)9.8e-01:5.0e-02)",
-     {"length_95%HPD", "length_mean", "prob(percent)", "prob+-sd", "prob_range", "prob_stddev"},
+     {"length_95%HPD", "length_mean", "prob", "prob(percent)", "prob+-sd", "prob_range",
+      "prob_stddev"},
      1,
      0},
     {"a quoted value without its quotes",
      kConsensus,
      "prob(percent)",
      "(A_a:1.5e-01,B_b:2.0e-01,(C_c:1.0e-01,D_d:1.0e-01)98:5.0e-02)",
-     {"length_95%HPD", "length_mean", "prob", "prob+-sd", "prob_range", "prob_stddev"},
+     {"length_95%HPD", "length_mean", "prob", "prob(percent)", "prob+-sd", "prob_range",
+      "prob_stddev"},
      1,
      0},
     {"an MCC tree's posterior, replacing a written label",
      kMcc,
      "posterior",
      "((A:0.5,B:0.5)0.98:0.5,(C:1.0,D:1.0)0.7:0.0)1.0",
-     {"height", "height_95%_HPD", "rate"},
+     {"height", "height_95%_HPD", "posterior", "rate"},
+     3,
+     1},
+    {"a key written twice on a node counts the node once, its later value",
+     kRepeated,
+     "p",
+     "((A:1,B:1)0.8:1,(C,D)0.7,E)1",
+     {"p", "q"},
      3,
      1},
     {"a key that no node carries",
@@ -493,6 +506,102 @@ TEST(NexusFileReader, TakesSupportFromAnnotations)
     }
 }
 
+std::string TreesOf(const std::string& newick)
+{
+    return "#NEXUS\nbegin trees;\ntree t = " + newick + "\nend;\n";
+}
+
+// One node with many keys, one of them written again: "(A[&k0=0,...,k19=19,k3=x],B)".
+std::string ManyKeys(bool asRead)
+{
+    std::string pairs;
+    for (int i = 0; i < 20; ++i)
+        pairs += (i == 0   ? ""
+                  : asRead ? "|"
+                           : ",") +
+                 ("k" + std::to_string(i)) + "=" + (asRead && i == 3 ? "x" : std::to_string(i));
+    return asRead ? "(A[" + pairs + "],B)" : TreesOf("(A[&" + pairs + ",k3=x],B);");
+}
+
+struct AnnotationCase
+{
+    const char* name;
+    std::string text;
+    // The tree as KivTest::Newick gives it with its annotations.
+    std::string annotated;
+};
+
+const AnnotationCase kAnnotationCases[] = {
+    {"a MrBayes consensus tree, after nodes and after lengths", kConsensus,
+     "(A_a[prob=1.0e+00|prob_stddev=0.0e+00|prob_range={1.0e+00,1.0e+00}|prob(percent)=100|"
+     "prob+-sd=100+-0|length_mean=1.5e-01|length_95%HPD={1.0e-01,2.0e-01}]:1.5e-01,"
+     "B_b[prob=1.0e+00]:2.0e-01,(C_c[prob=1.0e+00]:1.0e-01,D_d[prob=1.0e+00]:1.0e-01)"
+     "[prob=9.8e-01|prob(percent)=98|length_mean=5.0e-02]:5.0e-02)"},
+    {"a TreeAnnotator tree, leaves too, beside a written label", kMcc,
+     "((A[height=0.0|height_95%_HPD={0.0,0.0}|posterior=1.0]:0.5,B[height=0.0|posterior=1.0]:"
+     "0.5)[height=0.5|posterior=0.98|rate=1.2]:0.5,(C:1.0,D:1.0)x[posterior=0.7]:0.0)"
+     "[height=1.0|posterior=1.0]"},
+    {"a BEAST discrete trait with its sets and an HPD range",
+     "#NEXUS\nbegin taxa;\n\tdimensions ntax=3;\n\ttaxlabels 'EBOV|G3686|2014-06-05' EBOV_2 "
+     "EBOV_3;\nend;\nbegin trees;\n\ttranslate 1 'EBOV|G3686|2014-06-05', 2 EBOV_2, 3 EBOV_3;\n"
+     "tree TREE1 = [&R] ((1[&location=\"Sierra Leone\",height=0.0]:0.5,2[&location=Guinea]:0.5)"
+     "[&location=\"Sierra Leone\",location.set={\"Sierra Leone\",\"Guinea\"},location.set.prob="
+     "{0.75,0.25},height_95%_HPD={1.2,3.4}]:0.5,3[&location=Liberia]:1.0)[&location=Guinea,"
+     "posterior=1.0];\nend;\n",
+     "((EBOV|G3686|2014-06-05[location=Sierra Leone|height=0.0]:0.5,EBOV_2[location=Guinea]:0.5)"
+     "[location=Sierra Leone|location.set={\"Sierra Leone\",\"Guinea\"}|location.set.prob="
+     "{0.75,0.25}|height_95%_HPD={1.2,3.4}]:0.5,EBOV_3[location=Liberia]:1.0)[location=Guinea|"
+     "posterior=1.0]"},
+    {"FigTree's colours and names, its block after the trees",
+     TreesOf("[&R] ((A[&!color=#ff0000]:1,B:1)[&!color=#00ff00,!name=\"clade 1\"]:1,C:2);") +
+         "begin figtree;\n\tset appearance.backgroundColorAttribute=\"Default\";\nend;\n",
+     "((A[!color=#ff0000]:1,B:1)[!color=#00ff00|!name=clade 1]:1,C:2)"},
+    {"NHX after lengths and after a label",
+     TreesOf("(A:0.1[&&NHX:S=human:E=1.1.1.1],B:0.2[&&NHX:S=mouse:D=Y])root[&&NHX:B=100:D=N];"),
+     "(A[S=human|E=1.1.1.1]:0.1,B[S=mouse|D=Y]:0.2)root[B=100|D=N]"},
+    {"before and after a length, and between its colon and its number",
+     TreesOf("(A[&x=1]:0.1[&y=2],B:[&z=3]0.2);"), "(A[x=1|y=2]:0.1,B[z=3]:0.2)"},
+    {"lists empty, nested and quoted", TreesOf("(A[&a={},b={{1,2},{3}},c={\"x,y\",z}],B);"),
+     "(A[a={}|b={{1,2},{3}}|c={\"x,y\",z}],B)"},
+    {"quoted values with commas, brackets and an equals sign",
+     TreesOf("(A[&name=\"a, b [1]\",note=\"x=y\"],B[&name=\"\"]);"),
+     "(A[name=a, b [1]|note=x=y],B[name=])"},
+    {"a key again on a node: its first place, its later value",
+     TreesOf("(A[&x=1]:1[&x=2,y=3],B[&x=1,x=4]);"), "(A[x=2|y=3]:1,B[x=4])"},
+    {"many keys on a node, one again", ManyKeys(false), ManyKeys(true)},
+    {"comments without pairs, and the tree's own", TreesOf("[&R] (A[&W 0.5],B[&U][plain]);"),
+     "(A,B)"},
+    {"a value that looks like markup stays text",
+     TreesOf("(A[&x=\"<script>alert(1)</script>\"],B);"), "(A[x=<script>alert(1)</script>],B)"},
+    {"pairs over lines", TreesOf("(A[&a=1,\r\n b = 2\n],B);"), "(A[a=1|b=2],B)"},
+};
+
+TEST(NexusFileReader, KeepsEveryNodesAnnotations)
+{
+    for (const AnnotationCase& c : kAnnotationCases)
+    {
+        for (std::size_t bufferSize : kBufferSizes)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", buffer of " + std::to_string(bufferSize));
+            const NexusTree tree = ReadTree(c.text, {}, bufferSize);
+            EXPECT_EQ(Newick(tree, true), c.annotated);
+        }
+    }
+}
+
+// A drawing asks for one key at a node; a tree without annotations has none anywhere.
+TEST(NexusTree, FindsAnAnnotationByKey)
+{
+    const NexusTree tree = ReadTree(kMcc);
+    EXPECT_EQ(tree.FindAnnotation(0, "posterior"), "1.0");
+    EXPECT_EQ(tree.FindAnnotation(2, "height_95%_HPD"), "{0.0,0.0}");
+    EXPECT_EQ(tree.FindAnnotation(2, "rate"), std::nullopt);
+    const NexusTree plain = ReadTree(TreesOf("((A,B),C);"));
+    EXPECT_TRUE(plain.annotations.empty() && plain.annotationStart.empty());
+    for (std::size_t i = 0; i < plain.nodes.size(); ++i)
+        EXPECT_EQ(plain.AnnotationCount(i), 0u);
+}
+
 struct SplitCase
 {
     const char* text;
@@ -513,12 +622,41 @@ const SplitCase kSplitCases[] = {
     {"a=\"", {{"a", "\""}}},
     {"a=\"x,b=1", {{"a", "\"x,b=1"}}},
     {"a={1,b=1", {{"a", "{1,b=1"}}},
+    {"&NHX:S=human:B=100", {{"S", "human"}, {"B", "100"}}},
+    {"&NHX", {}},
+    {"&NHX:T=9606:x", {{"T", "9606"}}},
+    {"&nhx:S=a", {{"&nhx:S", "a"}}},
 };
 
 TEST(SplitAnnotation, GivesKeysAndValues)
 {
     for (const SplitCase& c : kSplitCases)
         EXPECT_EQ(NexusReader::SplitAnnotation(c.text), c.pairs) << c.text;
+}
+
+struct ListCase
+{
+    const char* value;
+    std::vector<std::string_view> items;
+};
+
+const ListCase kListCases[] = {
+    {"{1.2,3.4}", {"1.2", "3.4"}},
+    {" { 1.2 , 3.4 } ", {"1.2", "3.4"}},
+    {"{}", {}},
+    {"{ }", {}},
+    {"{{1,2},{3}}", {"{1,2}", "{3}"}},
+    {"{\"Sierra Leone\",\"a,b\",c}", {"Sierra Leone", "a,b", "c"}},
+    {"{1,,2}", {"1", "", "2"}},
+    {"0.98", {"0.98"}},
+    {"", {""}},
+    {"{1,2", {"{1,2"}},
+};
+
+TEST(SplitList, GivesTheItemsOfAListValue)
+{
+    for (const ListCase& c : kListCases)
+        EXPECT_EQ(NexusReader::SplitList(c.value), c.items) << c.value;
 }
 
 // Annotations are tokens of their own only while they are kept; other comments never are.

@@ -20,7 +20,7 @@ NexusTree ReadTree(const std::string& text, const NexusReader::TreeChoice& choic
     return NexusReader::NexusFileReader(in, bufferSize).Read(choice, countAll);
 }
 
-std::string Newick(const NexusTree& tree)
+std::string Newick(const NexusTree& tree, bool annotations)
 {
     std::vector<std::vector<std::uint32_t>> children(tree.nodes.size());
     for (std::uint32_t i = 1; i < tree.nodes.size(); ++i)
@@ -40,6 +40,15 @@ std::string Newick(const NexusTree& tree)
         if (!n.IsLeaf())
             out += ")";
         out += tree.GetLabel(n);
+        const std::size_t count = annotations ? tree.AnnotationCount(node) : 0;
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            const NexusReader::NodeAnnotation a = tree.Annotation(node, k);
+            out += k == 0 ? "[" : "|";
+            out.append(a.key).append("=").append(a.value);
+        }
+        if (count != 0)
+            out += "]";
         if (n.lengthSize != 0)
             out += ":" + std::string(tree.GetLength(n));
         stack.pop_back();

@@ -35,8 +35,9 @@ NexusReader::NexusTree ReadTree(const std::string& text, const NexusReader::Tree
                                 std::size_t bufferSize = NexusReader::NexusTokenizer::kBufferSize,
                                 bool countAll = true);
 
-// The tree as Newick text again, without quotes: names, inner labels and lengths as read.
-std::string Newick(const NexusReader::NexusTree& tree);
+// The tree as Newick text again, without quotes: names, inner labels and lengths as read; with
+// `annotations`, each node's after its label as "[KEY=VALUE|KEY=VALUE]".
+std::string Newick(const NexusReader::NexusTree& tree, bool annotations = false);
 
 // What the reader threw for `text`, checked to be a ReadError; empty, with a failure at the
 // caller's line, when it threw nothing.
