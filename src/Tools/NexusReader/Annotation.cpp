@@ -3,15 +3,26 @@
 namespace NexusReader
 {
 
+namespace
+{
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+} // namespace
+
 namespace Detail
 {
 
 std::string_view Trimmed(std::string_view text)
 {
-    const std::size_t begin = text.find_first_not_of(" \t\n\r");
-    if (begin == std::string_view::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(" \t\n\r") + 1 - begin);
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 std::string_view Unquoted(std::string_view value)

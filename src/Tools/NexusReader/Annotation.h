@@ -14,27 +14,48 @@ namespace Detail
 
 std::string_view Trimmed(std::string_view text);
 
-// Calls `take(part)` for each part of `text` between `separator`s that stand outside double
-// quotes and braces.
+// Bit 1: a double quote or a brace; bit 2: ","; bit 4: ":".
+struct PartBreaks
+{
+    unsigned char of[256];
+
+    constexpr PartBreaks() : of()
+    {
+        for (unsigned char c : {'"', '{', '}'})
+            of[c] = 1;
+        of[static_cast<unsigned char>(',')] = 2;
+        of[static_cast<unsigned char>(':')] = 4;
+    }
+};
+
+inline constexpr PartBreaks kPartBreaks;
+
+// Calls `take(part)` for each part of `text` between `separator`s (',' or ':') that stand
+// outside double quotes and braces.
 template <typename Take> void ForEachPart(std::string_view text, char separator, Take&& take)
 {
+    const unsigned char mask = 1 | (separator == ',' ? 2 : 4);
     std::size_t start = 0;
     std::size_t depth = 0;
     bool quoted = false;
-    for (std::size_t i = 0; i <= text.size(); ++i)
+    for (std::size_t i = 0; i < text.size(); ++i)
     {
-        const char c = i < text.size() ? text[i] : separator;
+        const char c = text[i];
+        if ((kPartBreaks.of[static_cast<unsigned char>(c)] & mask) == 0)
+            continue;
         if (c == '"')
             quoted = !quoted;
         else if (!quoted && c == '{')
             ++depth;
         else if (!quoted && c == '}' && depth != 0)
             --depth;
-        if (i < text.size() && (c != separator || quoted || depth != 0))
-            continue;
-        take(text.substr(start, i - start));
-        start = i + 1;
+        else if (c == separator && !quoted && depth == 0)
+        {
+            take(text.substr(start, i - start));
+            start = i + 1;
+        }
     }
+    take(text.substr(start));
 }
 
 // Trimmed, and without the double quotes around it.

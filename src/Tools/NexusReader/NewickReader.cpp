@@ -167,7 +167,12 @@ const Token& NewickReader::NextInTree()
 // however often it is written there; on a leaf it is one more annotation that normalize drops.
 void NewickReader::NoteAnnotations(NexusTree& tree)
 {
+    if (tree.annotations.empty())
+        return;
     absl::flat_hash_set<std::string_view> keys;
+    // The nodes of a tree mostly carry the same keys in the same order: a key that an earlier
+    // node has in the same place is in the set already, and is not hashed again.
+    std::vector<std::string_view> lastAt;
     for (std::size_t i = 0; i < tree.nodes.size(); ++i)
     {
         NexusNode& node = tree.nodes[i];
@@ -176,7 +181,13 @@ void NewickReader::NoteAnnotations(NexusTree& tree)
             const NodeAnnotation annotation = tree.Annotation(i, k);
             if (annotation.key != m_support || node.IsLeaf())
             {
-                keys.insert(annotation.key);
+                if (k >= lastAt.size())
+                    lastAt.resize(k + 1);
+                if (lastAt[k] != annotation.key)
+                {
+                    keys.insert(annotation.key);
+                    lastAt[k] = annotation.key;
+                }
                 continue;
             }
             ++tree.supportNodes;
@@ -186,8 +197,9 @@ void NewickReader::NoteAnnotations(NexusTree& tree)
             node.labelSize = range.valueSize;
         }
     }
-    tree.droppedKeys.assign(keys.begin(), keys.end());
-    std::sort(tree.droppedKeys.begin(), tree.droppedKeys.end());
+    std::vector<std::string_view> sorted(keys.begin(), keys.end());
+    std::sort(sorted.begin(), sorted.end());
+    tree.droppedKeys.assign(sorted.begin(), sorted.end());
 }
 
 void NewickReader::ReadTree()
