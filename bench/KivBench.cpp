@@ -313,6 +313,79 @@ void BM_ReadRealWorldTree(benchmark::State& state)
                             static_cast<std::int64_t>(text.size()));
 }
 
+// A balanced tree of `leaves` leaves, every node annotated as BEAST's trees of a discrete trait
+// are (an age, its range, a posterior, a trait with its set and probabilities), or with nothing.
+std::string AnnotatedTrees(std::size_t leaves, bool annotated)
+{
+    const std::string annotation =
+        annotated ? "[&height=12.5,height_95%_HPD={11.2,13.9},posterior=0.98,location=\"Sierra "
+                    "Leone\",location.set={\"Sierra Leone\",\"Guinea\"},location.set.prob="
+                    "{0.75,0.25},rate=1.2e-3]"
+                  : "";
+    std::string newick;
+    std::size_t next = 1;
+    const auto subtree = [&](const auto& self, std::size_t count) -> void
+    {
+        if (count == 1)
+        {
+            newick += "t" + std::to_string(next++);
+        }
+        else
+        {
+            newick += '(';
+            self(self, count / 2);
+            newick += ',';
+            self(self, count - count / 2);
+            newick += ')';
+        }
+        newick += annotation + ":0.125";
+    };
+    subtree(subtree, leaves);
+    return "#NEXUS\nbegin trees;\ntree TREE1 = [&R] " + newick + ";\nend;\n";
+}
+
+void ReadTrees(benchmark::State& state, const std::string& text, std::size_t annotations)
+{
+    for (auto _ : state)
+    {
+        TextBuffer buffer(text);
+        std::istream in(&buffer);
+        const NexusReader::NexusTree tree = NexusReader::NexusFileReader(in).Read({});
+        benchmark::DoNotOptimize(tree.nodes.data());
+        if (tree.annotations.size() != annotations)
+        {
+            state.SkipWithError("the reader keeps another number of annotations");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+
+// kivhost's reader keeping every node's annotations, against the same tree without them.
+void BM_ReadAnnotatedTree(benchmark::State& state)
+{
+    const auto leaves = static_cast<std::size_t>(state.range(0));
+    const bool annotated = state.range(1) != 0;
+    static std::map<std::pair<std::int64_t, std::int64_t>, std::string> texts;
+    std::string& text = texts[{state.range(0), state.range(1)}];
+    if (text.empty())
+        text = AnnotatedTrees(leaves, annotated);
+    ReadTrees(state, text, annotated ? 7 * (2 * leaves - 1) : 0);
+}
+
+// One node with N distinct keys: the time grows with N, not with its square.
+void BM_ReadManyAnnotationKeys(benchmark::State& state)
+{
+    const auto keys = static_cast<std::size_t>(state.range(0));
+    std::string text = "#NEXUS\nbegin trees;\ntree t = (A[&";
+    for (std::size_t i = 0; i < keys; ++i)
+        text += (i == 0 ? "key" : ",key") + std::to_string(i) + "=" + std::to_string(i);
+    text += "],B);\nend;\n";
+    ReadTrees(state, text, keys);
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_WriteTreesBlock(benchmark::State& state)
 {
     const Sample& sample = GetSample(state);
@@ -520,6 +593,15 @@ BENCHMARK(BM_Export)->Apply(Sizes);
 BENCHMARK(BM_StoreToModel)->Apply(Sizes);
 BENCHMARK(BM_LoadFromModel)->Apply(Sizes);
 BENCHMARK(BM_CheckContent)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadAnnotatedTree)
+    ->ArgNames({"leaves", "annotated"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadManyAnnotationKeys)
+    ->RangeMultiplier(2)
+    ->Range(50000, 400000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 // The console table with one more column, x_read: the time of the result divided by the time of
 // BM_CountLineBreaks at the same arguments; then a summary of those ratios.
