@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "Plx/NewickLabel.h"
+
 namespace Plx
 {
 
@@ -38,6 +40,44 @@ inline bool IsBranchLength(std::string_view text) noexcept
             return false;
     }
     return i == text.size();
+}
+
+// The same grammar read where a branch length starts in NUL-terminated Newick text, in one
+// pass for a reader that would otherwise find the word's end first and read it again: where the
+// word of Newick bytes at `p` (kNewickWord) is a branch length, the end of that word; else null.
+// The longest prefix of the grammar ends a word that is a length exactly when the byte after it
+// ends the word too, so nothing is read twice.
+inline const char* EndOfBranchLength(const char* p) noexcept
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (*p == '-' || *p == '+')
+        ++p;
+    const char* const digits = p;
+    while (isDigit(*p))
+        ++p;
+    bool mantissa = p != digits;
+    if (*p == '.')
+    {
+        ++p;
+        const char* const fraction = p;
+        while (isDigit(*p))
+            ++p;
+        mantissa = mantissa || p != fraction;
+    }
+    if (!mantissa)
+        return nullptr;
+    if (*p == 'e' || *p == 'E')
+    {
+        const char* exponent = p + 1;
+        if (*exponent == '-' || *exponent == '+')
+            ++exponent;
+        if (!isDigit(*exponent))
+            return nullptr;
+        while (isDigit(*exponent))
+            ++exponent;
+        p = exponent;
+    }
+    return NewickClassOf(*p) == kNewickWord ? nullptr : p;
 }
 
 } // namespace Plx

@@ -7,6 +7,7 @@
 
 #include "Plx/BranchLength.h"
 #include "Plx/NewickLabel.h"
+#include "Plx/TextCursor.h"
 
 namespace Plx
 {
@@ -81,90 +82,24 @@ bool ReadLabel(const char*& p, char*& out)
     }
 }
 
-// What a first pass over a text finds, read the way the parser reads it; for a well-formed
-// text the counts are exact, so they size the tables and refuse most malformed texts cheaply.
-struct TextCounts
+// Puts `label` as AppendNewickLabel appends it: as it is, or quoted with each quote doubled.
+void PutNewickLabel(TextCursor& out, std::string_view label)
 {
-    std::size_t opens = 0;
-    std::size_t closes = 0;
-    std::size_t commas = 0;
-    std::size_t wordBytes = 0; // at least the bytes that the labels and lengths hold
-    bool closed = true;        // no comment or quoted label left open
-};
-
-// The first pass's view of a byte: the four it counts, and the three that need a closer look.
-enum : std::uint8_t
-{
-    kScanWord,
-    kScanOpen,
-    kScanClose,
-    kScanComma,
-    kScanOther, // blanks and the other punctuation
-    kScanStop,  // NUL, "[" and "'"
-};
-
-struct ScanClasses
-{
-    std::uint8_t of[256] = {};
-
-    constexpr ScanClasses()
+    if (!NeedsQuotes(label))
     {
-        for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r', ')', ']', ':', ';'})
-            of[c] = kScanOther;
-        of[static_cast<unsigned char>('(')] = kScanOpen;
-        of[static_cast<unsigned char>(')')] = kScanClose;
-        of[static_cast<unsigned char>(',')] = kScanComma;
-        for (unsigned char c : {'\0', '[', '\''})
-            of[c] = kScanStop;
+        out.Reserve(label.size());
+        out.Put(label);
+        return;
     }
-};
-
-constexpr ScanClasses kScanClasses;
-
-// What each class adds to the two sums of CountText: word bytes in the low half of the first and
-// commas in its high half, "(" in the low half of the second and ")" in its high half. Texts are
-// shorter than 2^31 bytes, so no half overflows.
-struct ScanIncrement
-{
-    std::uint64_t wordsAndCommas;
-    std::uint64_t opensAndCloses;
-};
-
-constexpr std::uint64_t kHigh = std::uint64_t{1} << 32;
-constexpr ScanIncrement kScanIncrements[] = {{1, 0}, {0, 1}, {0, kHigh}, {kHigh, 0}, {0, 0}};
-
-TextCounts CountText(const char* p)
-{
-    // Two sums in registers and no branch per byte: the bytes of a text change class too often
-    // to predict, and four separate counters would not all stay in registers.
-    std::uint64_t wordsAndCommas = 0;
-    std::uint64_t opensAndCloses = 0;
-    auto result = [&](bool closed)
+    out.Reserve(2 * label.size() + 2);
+    out.Put('\'');
+    for (const char c : label)
     {
-        return TextCounts{opensAndCloses & (kHigh - 1), opensAndCloses >> 32, wordsAndCommas >> 32,
-                          wordsAndCommas & (kHigh - 1), closed};
-    };
-    for (;;)
-    {
-        const std::uint8_t scan = kScanClasses.of[static_cast<unsigned char>(*p)];
-        if (scan != kScanStop)
-        {
-            wordsAndCommas += kScanIncrements[scan].wordsAndCommas;
-            opensAndCloses += kScanIncrements[scan].opensAndCloses;
-            ++p;
-            continue;
-        }
-        if (*p == '\0')
-            return result(true);
-        const char* close = std::strchr(p + 1, *p == '[' ? ']' : '\'');
-        if (!close)
-            return result(false);
-        // Both quotes count too: a doubled quote inside a label is read as two segments here
-        // and copied as one byte by the parser.
-        if (*p == '\'')
-            wordsAndCommas += static_cast<std::uint64_t>(close - p + 1);
-        p = close + 1;
+        if (c == '\'')
+            out.Put('\'');
+        out.Put(c);
     }
+    out.Put('\'');
 }
 
 } // namespace
@@ -201,6 +136,7 @@ void CTree::Swap(CTree& other) noexcept
     m_childStart.swap(other.m_childStart);
     m_childList.swap(other.m_childList);
     m_text.swap(other.m_text);
+    std::swap(m_textSize, other.m_textSize);
     m_boundText.swap(other.m_boundText);
     m_boundStart.swap(other.m_boundStart);
 }
@@ -216,12 +152,13 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
             return kFailed;
         boundLength += std::strlen(labels[i]);
     }
-    if (boundLength > kMaxBoundLength || std::strlen(newick) > kMaxTextLength)
+    const std::size_t length = std::strlen(newick);
+    if (boundLength > kMaxBoundLength || length > kMaxTextLength)
         return kFailed;
 
     // Everything is built aside and swapped in at the end, so a failure leaves the tree as it was.
     CTree built;
-    if (!built.ParseNodes(newick, count))
+    if (!built.ParseNodes(newick, length, count))
         return kFailed;
     built.PlaceChildren();
     built.BindLabels(labels, count, boundLength);
@@ -229,26 +166,26 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
     return kOk;
 }
 
-bool CTree::ParseNodes(const char* newick, std::int32_t count)
+bool CTree::ParseNodes(const char* newick, std::size_t length, std::int32_t count)
 {
-    // A tree of k leaves holds k - 1 commas and one "(" per inner node.
-    const TextCounts counts = CountText(newick);
-    if (!counts.closed || counts.opens != counts.closes ||
-        counts.commas + 1 != static_cast<std::size_t>(count))
-        return false;
-    const std::size_t nodes = 1 + counts.commas + counts.opens;
+    // Sized for a tree of `count` leaves whose inner nodes have two children or more, as trees
+    // mostly are, and never beyond one node a byte; a tree of more nodes grows the tables.
+    const std::size_t leaves = static_cast<std::size_t>(count);
+    const std::size_t nodes = std::min(2 * leaves, length + 1);
     m_nodes.reserve(nodes);
     m_lengths.reserve(nodes);
     m_kinds.Reserve(nodes);
-    // Labels and lengths take no more room than the first pass counted, with the lengths of long
-    // ones: well below 2^32 bytes, for a text shorter than 2^31.
-    m_text.resize(PackedText::Room(counts.wordBytes));
-    char* const text = m_text.data();
+    m_childStart.reserve(std::min(leaves, length) + 1);
+    // The texts copied are at most the text's bytes, with the lengths of long ones.
+    m_text.reset(new char[PackedText::Room(length)]);
+    char* const text = m_text.get();
     char* out = text;
 
-    // The innermost "(" not yet closed; its parent link leads out, so no stack is needed.
+    // The innermost "(" not yet closed; its parent link leads out, so no stack is needed. Its
+    // number among the inner nodes counts its children in m_childStart.
     std::int32_t open = -1;
-    std::int32_t leaves = 0;
+    std::size_t openInner = 0;
+    std::int32_t leavesRead = 0;
     const char* p = newick;
     for (;;)
     {
@@ -259,16 +196,21 @@ bool CTree::ParseNodes(const char* newick, std::int32_t count)
         // The text is read where the node ends: for an inner node, after its children's.
         m_nodes.push_back(NodeRecord{open, 0});
         m_lengths.push_back(TextLengths{0, 0});
-        m_kinds.Add(*p == '(');
-        if (*p == '(')
+        if (open != -1)
+            ++m_childStart[openInner];
+        const bool inner = *p == '(';
+        m_kinds.Add(inner);
+        if (inner)
         {
             ++p;
             open = index;
+            openInner = m_childStart.size();
+            m_childStart.push_back(0);
             continue;
         }
-        if (leaves == count)
+        if (leavesRead == count)
             return false;
-        ++leaves;
+        ++leavesRead;
         std::int32_t done = index;
 
         // The node `done` is complete up to its label; read the label, a length, and what follows.
@@ -282,6 +224,8 @@ bool CTree::ParseNodes(const char* newick, std::int32_t count)
                 ++p;
                 done = open;
                 open = m_nodes[static_cast<std::size_t>(open)].parent;
+                if (open != -1)
+                    openInner = m_kinds.InnerBefore(static_cast<std::size_t>(open));
                 if (!SkipFiller(p))
                     return false;
                 continue;
@@ -300,9 +244,9 @@ bool CTree::ParseNodes(const char* newick, std::int32_t count)
             return false;
         break;
     }
-    if (leaves != count)
+    if (leavesRead != count)
         return false;
-    m_text.resize(static_cast<std::size_t>(out - text));
+    m_textSize = static_cast<std::size_t>(out - text);
     return true;
 }
 
@@ -322,56 +266,57 @@ bool CTree::ReadNodeText(const char*& p, char*& out, const char* text, NodeRecor
     ++p;
     if (!SkipFiller(p))
         return false;
-    const char* start = p;
-    while (IsWordByte(*p))
-        ++p;
-    if (!IsBranchLength(std::string_view(start, static_cast<std::size_t>(p - start))))
+    const char* const end = EndOfBranchLength(p);
+    if (!end)
         return false;
-    out = PackedText::End(out, std::copy(start, p, out), lengths.branchLength);
+    // A few bytes: copied in place, where a call to copy them would cost more than the copy.
+    char* const branchLength = out;
+    while (p != end)
+        *out++ = *p++;
+    out = PackedText::End(branchLength, out, lengths.branchLength);
     return SkipFiller(p);
 }
 
 void CTree::PlaceChildren()
 {
-    // Children by parent, in text order: count them, take the running sums as cursors, place each
-    // child at its parent's cursor, then shift the cursors back to starts. A parent is known by
-    // its number among the inner nodes.
+    // The parse counted each inner node's children at its number; the running sums make those
+    // the ends of their ranges, and each child, taken from the last back, is placed at its
+    // parent's end, which moves back to its start once all are placed.
     const std::size_t size = m_nodes.size();
-    const std::size_t inner = m_kinds.InnerCount();
-    m_childStart.assign(inner + 1, 0);
-    m_childList.resize(size - 1);
     std::vector<std::int32_t>& start = m_childStart;
-    auto parentOf = [this](std::size_t node)
-    { return m_kinds.InnerBefore(static_cast<std::size_t>(m_nodes[node].parent)); };
-    for (std::size_t i = 1; i < size; ++i)
-        ++start[parentOf(i) + 1];
-    for (std::size_t k = 1; k <= inner; ++k)
+    for (std::size_t k = 1; k < start.size(); ++k)
         start[k] += start[k - 1];
-    for (std::size_t i = 1; i < size; ++i)
-        m_childList[static_cast<std::size_t>(start[parentOf(i)]++)] = static_cast<std::int32_t>(i);
-    for (std::size_t k = inner; k > 0; --k)
-        start[k] = start[k - 1];
-    start[0] = 0;
+    start.push_back(static_cast<std::int32_t>(size - 1));
+    m_childList.resize(size - 1);
+    for (std::size_t i = size - 1; i > 0; --i)
+    {
+        const std::size_t parent = m_kinds.InnerBefore(static_cast<std::size_t>(m_nodes[i].parent));
+        m_childList[static_cast<std::size_t>(--start[parent])] = static_cast<std::int32_t>(i);
+    }
 }
 
 void CTree::BindLabels(char** labels, std::int32_t count, std::size_t length)
 {
-    m_boundText.reserve(length);
-    m_boundStart.reserve(static_cast<std::size_t>(count) + 1);
-    m_boundStart.push_back(0);
+    // Labels are mostly a few bytes each: copied byte by byte into room made once, at the
+    // lengths already summed.
+    m_boundText.resize(length);
+    m_boundStart.resize(static_cast<std::size_t>(count) + 1);
+    char* const text = m_boundText.data();
+    char* out = text;
+    m_boundStart[0] = 0;
     for (std::int32_t i = 0; i < count; ++i)
     {
-        m_boundText.append(labels[i]);
-        m_boundStart.push_back(static_cast<std::uint32_t>(m_boundText.size()));
+        for (const char* in = labels[i]; *in != '\0'; ++in)
+            *out++ = *in;
+        m_boundStart[static_cast<std::size_t>(i) + 1] = static_cast<std::uint32_t>(out - text);
     }
 }
 
 std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInternalLabels) const
 {
-    std::string out;
     if (m_nodes.empty())
-        return out;
-    out.reserve(WrittenLength(withBranchLengths, withInternalLabels));
+        return std::string();
+    TextCursor out(WrittenLength(withBranchLengths, withInternalLabels));
     const std::int32_t size = static_cast<std::int32_t>(m_nodes.size());
 
     // Nodes are in text order, so each one is written after closing the nodes between its
@@ -385,65 +330,79 @@ std::string CTree::WriteNewickTreeBlock(bool withBranchLengths, bool withInterna
         {
             for (std::int32_t node = i - 1; node != record.parent;
                  node = m_nodes[static_cast<std::size_t>(node)].parent)
-                AppendClose(out, node, withBranchLengths, withInternalLabels);
+                PutClose(out, node, withBranchLengths, withInternalLabels);
             if (record.parent != i - 1)
-                out += ',';
+            {
+                out.Reserve(1);
+                out.Put(',');
+            }
         }
         if (IsInner(i))
         {
-            out += '(';
+            out.Reserve(1);
+            out.Put('(');
             continue;
         }
-        AppendNewickLabel(out, GetBoundLabel(leaf++));
-        AppendLength(out, i, withBranchLengths);
+        PutNewickLabel(out, GetBoundLabel(leaf++));
+        PutLength(out, i, withBranchLengths);
     }
     for (std::int32_t node = size - 1; node != -1;
          node = m_nodes[static_cast<std::size_t>(node)].parent)
-        AppendClose(out, node, withBranchLengths, withInternalLabels);
-    out += ';';
-    return out;
+        PutClose(out, node, withBranchLengths, withInternalLabels);
+    out.Reserve(1);
+    out.Put(';');
+    return out.Take();
 }
 
 std::size_t CTree::WrittenLength(bool withBranchLengths, bool withInternalLabels) const
 {
-    // Room for everything but quotes, which are rare.
-    std::size_t length = 1;
+    // Everything but quotes, which are rare: the bound labels, a separator a node ("(" or ","
+    // before it; ")" after an inner node; ";"), and the texts that the flags select, whose
+    // lengths are read from the texts only where they are long.
+    std::size_t length = m_boundText.size() + m_nodes.size() + m_kinds.InnerCount() + 1;
+    if (!withBranchLengths && !withInternalLabels)
+        return length;
     const std::int32_t size = static_cast<std::int32_t>(m_nodes.size());
-    std::size_t leaf = 0;
     for (std::int32_t i = 0; i < size; ++i)
     {
-        const std::string_view label = LabelOf(i);
-        const std::string_view branchLength = BranchLengthOf(i, label);
-        if (withBranchLengths && !branchLength.empty())
-            length += 1 + branchLength.size();
-        if (IsInner(i))
-            length += 2 + (withInternalLabels ? label.size() : 0);
-        else
-            length += 1 + GetBoundLabel(leaf++).size();
+        const TextLengths lengths = m_lengths[static_cast<std::size_t>(i)];
+        const bool inner = IsInner(i);
+        if (lengths.label == PackedText::kLong || lengths.branchLength == PackedText::kLong)
+        {
+            const std::string_view label = LabelOf(i);
+            const std::string_view branchLength = BranchLengthOf(i, label);
+            length += (withInternalLabels && inner ? label.size() : 0) +
+                      (withBranchLengths && !branchLength.empty() ? 1 + branchLength.size() : 0);
+            continue;
+        }
+        length += (withInternalLabels && inner ? lengths.label : 0u) +
+                  (withBranchLengths && lengths.branchLength != 0 ? 1u + lengths.branchLength : 0u);
     }
     return length;
 }
 
-void CTree::AppendLength(std::string& out, std::int32_t node, bool withBranchLengths) const
+void CTree::PutLength(TextCursor& out, std::int32_t node, bool withBranchLengths) const
 {
     if (!withBranchLengths)
         return;
     const std::string_view branchLength = BranchLengthOf(node, LabelOf(node));
     if (branchLength.empty())
         return;
-    out += ':';
-    out.append(branchLength);
+    out.Reserve(1 + branchLength.size());
+    out.Put(':');
+    out.Put(branchLength);
 }
 
-void CTree::AppendClose(std::string& out, std::int32_t node, bool withBranchLengths,
-                        bool withInternalLabels) const
+void CTree::PutClose(TextCursor& out, std::int32_t node, bool withBranchLengths,
+                     bool withInternalLabels) const
 {
     if (!IsInner(node))
         return;
-    out += ')';
+    out.Reserve(1);
+    out.Put(')');
     if (withInternalLabels)
-        AppendNewickLabel(out, LabelOf(node));
-    AppendLength(out, node, withBranchLengths);
+        PutNewickLabel(out, LabelOf(node));
+    PutLength(out, node, withBranchLengths);
 }
 
 } // namespace Plx

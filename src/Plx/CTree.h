@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 
 namespace Plx
 {
+
+class TextCursor;
 
 // Newick text as read by SetupFromNewick:
 // - one tree, ended by ";"; after it only blanks and comments may follow;
@@ -157,6 +160,15 @@ public:
 
     NodeList GetNodes() const { return NodeList(*this); }
 
+    // What GetNode(index) tells of the node's kind and parent, without making the Node:
+    // 0 <= index < GetNodeCount().
+    bool IsLeaf(std::int32_t index) const { return !IsInner(index); }
+
+    std::int32_t Parent(std::int32_t index) const
+    {
+        return m_nodes[static_cast<std::size_t>(index)].parent;
+    }
+
     std::size_t GetLeafCount() const { return m_boundStart.empty() ? 0 : m_boundStart.size() - 1; }
 
     // The label bound to leaf i by SetupFromNewick; valid as long as a Node is.
@@ -195,7 +207,7 @@ private:
     std::string_view LabelOf(std::int32_t index) const
     {
         const auto at = static_cast<std::size_t>(index);
-        return PackedText::View(m_text.data() + m_nodes[at].textStart, m_lengths[at].label);
+        return PackedText::View(m_text.get() + m_nodes[at].textStart, m_lengths[at].label);
     }
 
     std::string_view BranchLengthOf(std::int32_t index, std::string_view label) const
@@ -205,23 +217,24 @@ private:
     }
 
     // The steps of SetupFromNewick, on a tree that is still empty. ParseNodes reads the nodes and
-    // their texts in text order, false for a malformed text or one without `count` leaves;
-    // ReadNodeText reads one node's label and branch length at `p`, copying them to `out`
-    // (offsets from `text`), and the blanks after them. PlaceChildren lists each inner node's
-    // children from the parent links; BindLabels copies the leaves' labels, `length` bytes in
-    // all.
-    bool ParseNodes(const char* newick, std::int32_t count);
+    // their texts in one pass in text order, and counts each inner node's children; false for a
+    // malformed text or one without `count` leaves. ReadNodeText reads one node's label and branch
+    // length at `p`, copying them to `out` (offsets from `text`), and the blanks after them.
+    // PlaceChildren lists each inner node's children from the parent links; BindLabels copies the
+    // leaves' labels, `length` bytes in all.
+    bool ParseNodes(const char* newick, std::size_t length, std::int32_t count);
     static bool ReadNodeText(const char*& p, char*& out, const char* text, NodeRecord& record,
                              TextLengths& lengths);
     void PlaceChildren();
     void BindLabels(char** labels, std::int32_t count, std::size_t length);
 
-    // The steps of WriteNewickTreeBlock: the length of the text without quotes, ":" and a node's
-    // branch length, and ")" with the label and length of an inner node (nothing for a leaf).
+    // The steps of WriteNewickTreeBlock: the length of the text without quotes, and the pieces
+    // of one node: a leaf's bound label, ":" and a node's branch length, ")" with the label and
+    // length of an inner node (nothing for a leaf).
     std::size_t WrittenLength(bool withBranchLengths, bool withInternalLabels) const;
-    void AppendLength(std::string& out, std::int32_t node, bool withBranchLengths) const;
-    void AppendClose(std::string& out, std::int32_t node, bool withBranchLengths,
-                     bool withInternalLabels) const;
+    void PutLength(TextCursor& out, std::int32_t node, bool withBranchLengths) const;
+    void PutClose(TextCursor& out, std::int32_t node, bool withBranchLengths,
+                  bool withInternalLabels) const;
 
     std::vector<NodeRecord> m_nodes;
     std::vector<TextLengths> m_lengths;
@@ -231,8 +244,11 @@ private:
     NodeKinds m_kinds;
     std::vector<std::int32_t> m_childStart;
     std::vector<std::int32_t> m_childList;
-    // Every node's label and branch length, unquoted, back to back (PackedText).
-    std::string m_text;
+    // Every node's label and branch length, unquoted, back to back (PackedText): m_textSize
+    // bytes of a block that has room for the longest text that the parser could have copied.
+    // Room that the texts do not fill is never written, so it takes no memory of the process.
+    std::unique_ptr<char[]> m_text;
+    std::size_t m_textSize = 0;
     // The bound labels back to back, leaf i at [m_boundStart[i], m_boundStart[i + 1]): a million
     // short labels cost a few megabytes this way, not one string object each, and 32-bit starts
     // half of what a size_t each would.

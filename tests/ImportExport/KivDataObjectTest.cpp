@@ -126,6 +126,54 @@ TEST(KivDataObject, ConvertsBothWaysWithTheTreeModel)
               (Table{{"0", "Alpha"}, {"1", "Beta_1"}, {"2", "Gamma"}}));
 }
 
+// Through the model and back, the leaves renamed to their indices: trees whose inner nodes of
+// one child outnumber the leaves, and a caterpillar whose labels cross a power of ten.
+TEST(KivDataObject, ConvertsTreesOfAnyShapeThroughTheModelAndBack)
+{
+    struct Case
+    {
+        std::string newick;
+        Table table;
+        std::string written;
+    };
+
+    Table twelve;
+    std::string caterpillar = "x12";
+    std::string renamed = "11";
+    for (int leaf = 11; leaf > 0; --leaf)
+    {
+        caterpillar = "(x" + std::to_string(leaf) + ":1," + caterpillar + ")";
+        renamed = "(" + std::to_string(leaf - 1) + ":1," + renamed + ")";
+    }
+    for (int leaf = 1; leaf <= 12; ++leaf)
+        twelve["x" + std::to_string(leaf)] = "name " + std::to_string(leaf);
+    const Case cases[] = {
+        {"((((1:1):1):1):1,2:1);", {{"1", "Alpha"}, {"2", "Beta"}}, "((((0:1):1):1):1,1:1);"},
+        {"(((((1))))x:2);", {{"1", "Alpha"}}, "(((((0)))):2);"},
+        {caterpillar + ";", twelve, renamed + ";"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.newick);
+        KivDataObject document;
+        document.SetData(MakeRecord(c.newick, c.table));
+        Plx::KivDataModel model;
+        model.SetTree(std::make_unique<Plx::CTree>());
+        Table table;
+        document.StoreToModel(model, table);
+        std::vector<std::string> names;
+        for (const auto& node : model.GetTree()->GetNodes())
+            if (node.children.empty())
+                names.push_back(table.at(std::string(node.label)));
+        document.LoadFromModel(model, names);
+        EXPECT_EQ(document.GetData()->GetNewick(), c.written);
+        Table indexed;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            indexed[std::to_string(i)] = names[i];
+        EXPECT_EQ(document.GetData()->GetTranslateTable(), indexed);
+    }
+}
+
 TEST(KivDataObject, RaisesWhenTheModelRefusesTheText)
 {
     const Table table = {{"1", "Alpha"}, {"2", "Beta"}};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,29 @@ TEST(BranchLength, AcceptsSignedDecimalsWithExponents)
         std::copy(text.begin(), text.end(), copy.get());
         EXPECT_EQ(Plx::IsBranchLength(std::string_view(copy.get(), text.size())), c.isLength)
             << '"' << c.text << "\" at the end of its memory";
+    }
+}
+
+// Read where a length starts in Newick text: the end of the word of Newick bytes there exactly
+// when that word is a length, for each case followed by each kind of byte that ends a word.
+TEST(BranchLength, EndOfBranchLengthAgreesWithTheGrammarOfTheWord)
+{
+    for (const LengthCase& c : kLengthCases)
+    {
+        for (const char* after : {"", ",", ")", ";", " ", "[c]", "'"})
+        {
+            const std::string text = std::string(c.text) + after;
+            std::size_t word = 0;
+            while (word < text.size() && Plx::NewickClassOf(text[word]) == Plx::kNewickWord)
+                ++word;
+            const bool isLength = Plx::IsBranchLength(std::string_view(text).substr(0, word));
+            const char* end = Plx::EndOfBranchLength(text.c_str());
+            SCOPED_TRACE('"' + text + '"');
+            if (isLength)
+                EXPECT_EQ(end, text.c_str() + word);
+            else
+                EXPECT_EQ(end, nullptr);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Plx/CTree.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -422,6 +423,8 @@ TEST(CTree, ChildrenAndLeafIndicesFollowTheText)
         EXPECT_EQ(std::vector<std::int32_t>(node.children.begin(), node.children.end()),
                   children[n]);
         EXPECT_EQ(node.leafIndex, node.children.empty() ? leaves++ : -1);
+        EXPECT_EQ(tree.IsLeaf(static_cast<std::int32_t>(n)), node.children.empty());
+        EXPECT_EQ(tree.Parent(static_cast<std::int32_t>(n)), node.parent);
         inner += node.children.empty() ? 0 : 1;
         if (node.children.empty())
         {
@@ -434,6 +437,42 @@ TEST(CTree, ChildrenAndLeafIndicesFollowTheText)
     EXPECT_GT(inner, 130u);
     EXPECT_GT(leafCount, 130u);
     EXPECT_EQ(static_cast<std::size_t>(leaves), leafCount);
+}
+
+// Inner nodes of one child, more of them than leaves: more nodes than a tree of two children
+// a node, for which the tables are sized, and children counted for every inner node.
+TEST(CTree, ReadsAndWritesTreesOfMoreInnerNodesThanLeaves)
+{
+    std::string chain;
+    for (int i = 0; i < 1000; ++i)
+        chain += "(";
+    chain += "A:1";
+    for (int i = 0; i < 1000; ++i)
+        chain += ")n" + std::to_string(i) + ":" + std::to_string(i);
+    chain += ";";
+
+    struct Case
+    {
+        std::string newick;
+        std::size_t leaves;
+        std::size_t nodes;
+    };
+
+    for (const Case& c : {Case{"((((1:1):1):1):1,2:1);", 2, 6}, Case{chain, 1, 1001}})
+    {
+        SCOPED_TRACE(c.newick.substr(0, 40));
+        Plx::CTree tree;
+        ASSERT_EQ(SetUpTree(tree, c.newick, c.leaves), 0);
+        ASSERT_EQ(SetUpTree(tree, c.newick, LeafLabels(tree)), 0);
+        ASSERT_EQ(tree.GetNodeCount(), c.nodes);
+        EXPECT_EQ(tree.WriteNewickTreeBlock(true, true), c.newick);
+        for (std::int32_t i = 1; i < static_cast<std::int32_t>(c.nodes); ++i)
+        {
+            const Plx::CTree::Node parent = tree.GetNode(tree.Parent(i));
+            EXPECT_NE(std::find(parent.children.begin(), parent.children.end(), i),
+                      parent.children.end());
+        }
+    }
 }
 
 // Both nestings of a million leaves: a million "(" in a row, and a million ")" in a row.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,19 @@ std::vector<std::string> Walked(std::uint64_t last)
 {
     std::vector<std::string> texts;
     Plx::ForEachInTextualOrder(last, [&](std::uint64_t k) { texts.push_back(std::to_string(k)); });
+    return texts;
+}
+
+// The texts as the walk gives them, each checked against its number.
+std::vector<std::string> WalkedTexts(std::uint64_t last)
+{
+    std::vector<std::string> texts;
+    Plx::ForEachTextInTextualOrder(last,
+                                   [&](std::uint64_t k, std::string_view text)
+                                   {
+                                       EXPECT_EQ(text, std::to_string(k));
+                                       texts.emplace_back(text);
+                                   });
     return texts;
 }
 
@@ -38,7 +52,9 @@ TEST(TextualOrder, GivesOneToLastAsTheirTextsSort)
     for (const std::uint64_t last : counts)
     {
         SCOPED_TRACE(last);
-        ASSERT_EQ(Walked(last), Sorted(last));
+        const std::vector<std::string> sorted = Sorted(last);
+        ASSERT_EQ(Walked(last), sorted);
+        ASSERT_EQ(WalkedTexts(last), sorted);
     }
 }
 

@@ -1,13 +1,13 @@
 #include "ImportExport/KivImportExport/KivDataObject.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <memory>
+#include <string_view>
 #include <utility>
 
 #include <boost/make_shared.hpp>
 
 #include "Bedrock/Exception.h"
+#include "ImportExport/KivImportExport/IndexLabels.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
 #include "Plx/TextualOrder.h"
 
@@ -17,12 +17,6 @@ namespace KivImportExport
 namespace
 {
 
-// Leaves are named by their index, counted from 0, in plain decimal.
-std::string IndexLabel(std::size_t index)
-{
-    return std::to_string(index);
-}
-
 // Adds "0" to leafNames[0], "1" to leafNames[1], ... to an empty table. The labels are produced
 // in the table's own order ("0", "1", "10", "11", "2", ...), so each lands at the end: linear.
 void AddIndexEntries(const std::vector<std::string>& leafNames, Plx::KivData::TranslateTable& table)
@@ -30,13 +24,10 @@ void AddIndexEntries(const std::vector<std::string>& leafNames, Plx::KivData::Tr
     const std::size_t count = leafNames.size();
     if (count == 0)
         return;
-    table.emplace_hint(table.end(), IndexLabel(0), leafNames[0]);
-    Plx::ForEachInTextualOrder(count - 1,
-                               [&](std::uint64_t index)
-                               {
-                                   const auto at = static_cast<std::size_t>(index);
-                                   table.emplace_hint(table.end(), IndexLabel(at), leafNames[at]);
-                               });
+    table.emplace_hint(table.end(), "0", leafNames[0]);
+    Plx::ForEachTextInTextualOrder(
+        count - 1, [&](std::uint64_t index, std::string_view label)
+        { table.emplace_hint(table.end(), label, leafNames[static_cast<std::size_t>(index)]); });
 }
 
 } // namespace
@@ -88,20 +79,8 @@ void KivDataObject::StoreToModel(Plx::KivDataModel& model, Plx::KivData::Transla
 
     // Each label is a writable copy of its own, NUL-terminated; they share one block, so a
     // million leaves cost a few megabytes rather than a million allocations.
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        size += IndexLabel(i).size() + 1;
-    std::unique_ptr<char[]> block(new char[size]);
-    std::vector<char*> labels(count);
-    char* next = block.get();
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        const std::string label = IndexLabel(i);
-        labels[i] = next;
-        next = std::copy(label.begin(), label.end(), next);
-        *next++ = '\0';
-    }
-    const std::int16_t status = tree->SetupFromNewick(record->GetNewick().c_str(), labels.data(),
+    IndexLabels labels(count);
+    const std::int16_t status = tree->SetupFromNewick(record->GetNewick().c_str(), labels.Get(),
                                                       static_cast<std::int32_t>(count));
     // The copies go with the scope, on either path.
     if (status != 0)

@@ -1,0 +1,85 @@
+#pragma once
+// TextCursor: a text written front to back through a pointer, with room asked for ahead.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace Plx
+{
+
+// A writer of a long text made of many short pieces asks for the room of a few pieces at a time
+// and then puts their bytes with no check of its own, where appending to a std::string checks
+// the capacity on every piece. Invariant: the bytes written so far are [m_text.data(), m_at), and
+// [m_at, m_end) is room that no byte of the text holds yet; Put writes only into room that
+// Reserve made.
+class TextCursor final
+{
+public:
+    // Starts with room for `expected` bytes, the whole text when the writer knows its length.
+    explicit TextCursor(std::size_t expected) : m_text(expected, '\0') { Rewind(0); }
+
+    TextCursor(const TextCursor&) = delete;
+    TextCursor& operator=(const TextCursor&) = delete;
+
+    // Makes room for `bytes` more bytes, keeping what was written.
+    void Reserve(std::size_t bytes)
+    {
+        if (static_cast<std::size_t>(m_end - m_at) < bytes)
+            Grow(bytes);
+    }
+
+    // Within room that Reserve made.
+    void Put(char c) { *m_at++ = c; }
+
+    // Short texts, the most, byte by byte, where a call to copy them would cost more than the copy.
+    void Put(std::string_view text)
+    {
+        if (text.size() > kShort)
+        {
+            std::memcpy(m_at, text.data(), text.size());
+            m_at += text.size();
+            return;
+        }
+        for (const char c : text)
+            *m_at++ = c;
+    }
+
+    std::size_t Size() const { return static_cast<std::size_t>(m_at - m_text.data()); }
+
+    // The text written; the cursor is left empty.
+    std::string Take()
+    {
+        m_text.resize(Size());
+        std::string text = std::move(m_text);
+        m_text.clear();
+        Rewind(0);
+        return text;
+    }
+
+private:
+    static constexpr std::size_t kShort = 16;
+
+    void Rewind(std::size_t written)
+    {
+        m_at = m_text.data() + written;
+        m_end = m_text.data() + m_text.size();
+    }
+
+    // At least doubles, so that a text that outgrows its estimate is copied a few times at most.
+    void Grow(std::size_t bytes)
+    {
+        const std::size_t written = Size();
+        m_text.resize(std::max(written + bytes, 2 * m_text.size()));
+        Rewind(written);
+    }
+
+    std::string m_text;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+};
+
+} // namespace Plx
