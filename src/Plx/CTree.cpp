@@ -269,11 +269,8 @@ bool CTree::ReadNodeText(const char*& p, char*& out, const char* text, NodeRecor
     const char* const end = EndOfBranchLength(p);
     if (!end)
         return false;
-    // A few bytes: copied in place, where a call to copy them would cost more than the copy.
-    char* const branchLength = out;
-    while (p != end)
-        *out++ = *p++;
-    out = PackedText::End(branchLength, out, lengths.branchLength);
+    out = PackedText::End(out, std::copy(p, end, out), lengths.branchLength);
+    p = end;
     return SkipFiller(p);
 }
 

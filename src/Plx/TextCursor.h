@@ -35,17 +35,11 @@ public:
     // Within room that Reserve made.
     void Put(char c) { *m_at++ = c; }
 
-    // Short texts, the most, byte by byte, where a call to copy them would cost more than the copy.
     void Put(std::string_view text)
     {
-        if (text.size() > kShort)
-        {
+        if (!text.empty())
             std::memcpy(m_at, text.data(), text.size());
-            m_at += text.size();
-            return;
-        }
-        for (const char c : text)
-            *m_at++ = c;
+        m_at += text.size();
     }
 
     std::size_t Size() const { return static_cast<std::size_t>(m_at - m_text.data()); }
@@ -61,8 +55,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kShort = 16;
-
     void Rewind(std::size_t written)
     {
         m_at = m_text.data() + written;

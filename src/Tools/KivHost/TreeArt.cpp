@@ -36,23 +36,34 @@ TreeArt::TreeArt(const Plx::CTree& tree, const Plx::KivData::TranslateTable& tab
 
 std::int32_t TreeArt::DrawnDepth() const
 {
-    // Nodes at each depth, parents coming before their children; nothing below kMaxDepth counts.
-    const std::size_t count = m_tree.GetNodeCount();
-    std::vector<std::int32_t> depth(count, 0);
-    std::vector<std::size_t> perDepth(kMaxDepth + 2, 0);
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        const std::int32_t parent = m_tree.GetNode(static_cast<std::int32_t>(i)).parent;
-        depth[i] = parent < 0 ? 0 : depth[parent] + 1;
-        if (depth[i] <= kMaxDepth)
-            ++perDepth[depth[i]];
-    }
-    std::size_t lines = perDepth[0];
+    // Level by level from the root, as long as the next level fits: each level below is counted
+    // from the children of the one above, so only nodes that are drawn are visited, never the
+    // whole tree.
+    std::vector<std::int32_t> level{m_tree.GetRoot()};
+    std::vector<std::int32_t> below;
+    std::size_t lines = 1;
     std::int32_t drawn = 0;
-    while (drawn < kMaxDepth && perDepth[drawn + 1] > 0 && lines + perDepth[drawn + 1] <= kMaxLines)
-        lines += perDepth[++drawn];
-    // Even when the root's children alone overflow, they are drawn, up to the line limit.
-    return drawn == 0 && perDepth[1] > 0 ? 1 : drawn;
+    while (drawn < kMaxDepth)
+    {
+        std::size_t count = 0;
+        for (const std::int32_t node : level)
+            count += m_tree.GetNode(node).children.size();
+        if (count == 0)
+            break;
+        // Even when the root's children alone overflow, they are drawn, up to the line limit.
+        if (lines + count > kMaxLines)
+            return drawn == 0 ? 1 : drawn;
+        lines += count;
+        ++drawn;
+        below.clear();
+        for (const std::int32_t node : level)
+        {
+            const Plx::CTree::ChildList children = m_tree.GetNode(node).children;
+            below.insert(below.end(), children.begin(), children.end());
+        }
+        level.swap(below);
+    }
+    return drawn;
 }
 
 std::string TreeArt::NodeText(std::int32_t index, bool collapsed, std::size_t& leaves) const
@@ -119,10 +130,9 @@ std::string TreeArt::Draw() const
         for (std::size_t level = 0; level + 1 < depth; ++level)
             out += isLast[level] ? "  " : "│ ";
         out += isLast[depth - 1] ? "└─" : "├─";
-        const Plx::CTree::Node node = m_tree.GetNode(index);
-        const bool descend =
-            !node.children.empty() && static_cast<std::int32_t>(depth) < drawnDepth;
-        out += NodeText(index, !node.children.empty() && !descend, leaves);
+        const bool inner = !m_tree.IsLeaf(index);
+        const bool descend = inner && static_cast<std::int32_t>(depth) < drawnDepth;
+        out += NodeText(index, inner && !descend, leaves);
         out += '\n';
         shownLeaves += leaves;
         ++lines;
