@@ -234,8 +234,10 @@ targets() {
         for command in dump show convert via-model; do
             label=$command
             [ "$command" = via-model ] && label="convert --via-model"
+            # convert reads its output back, so it reads the tree twice and writes it once.
             case "$command" in
             dump) time_limit=15 rss_limit=3 ;;
+            convert) time_limit=40 rss_limit=5 ;;
             via-model) time_limit=60 rss_limit=6 ;;
             *) time_limit=25 rss_limit=5 ;;
             esac
