@@ -40,10 +40,11 @@ BEDROCK_EXPORT Utf8Character Utf8CharacterAt(std::string_view text, std::size_t 
 
 // Whether `c` must not reach a person as it stands where text from a file is shown, on a
 // terminal, in a picture or in a page: the C0 controls, DEL, the C1 controls (U+0080 to U+009F),
-// and the controls of text direction (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
-// U+2069), with which a name shows its letters in another order than they are stored in: "rtl",
-// U+202E, "gpj.nex" looks like a name ending in ".jpg". What stands in their place is each
-// display's own.
+// the line and paragraph separators (U+2028, U+2029), which break a line where a name is drawn
+// on one, and the controls of text direction (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066
+// to U+2069), with which a name shows its letters in another order than they are stored in:
+// "rtl", U+202E, "gpj.nex" looks like a name ending in ".jpg". What stands in their place is
+// each display's own.
 BEDROCK_EXPORT bool IsControl(char32_t c);
 
 // The longest start of `text` of at most `maxBytes` bytes that ends at a character boundary, and

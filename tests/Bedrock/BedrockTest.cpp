@@ -264,10 +264,10 @@ TEST(Text, ConvertsBetweenUtf8AndWideText)
 TEST(Text, TellsControlsFromWhatMayBeShown)
 {
     // Each range of controls with its neighbours on both sides.
-    const std::vector<char32_t> controls = {0x00,   0x1F,   0x7F,   0x80,   0x9F,   0x061C,
-                                            0x200E, 0x200F, 0x202A, 0x202E, 0x2066, 0x2069};
+    const std::vector<char32_t> controls = {0x00,   0x1F,   0x7F,   0x80,   0x9F,   0x061C, 0x200E,
+                                            0x200F, 0x2028, 0x2029, 0x202A, 0x202E, 0x2066, 0x2069};
     const std::vector<char32_t> shown = {0x20,   0x7E,   0xA0,   0x061B, 0x061D, 0x200D,
-                                         0x2010, 0x2029, 0x202F, 0x2065, 0x206A, 0xFEFF};
+                                         0x2010, 0x2027, 0x202F, 0x2065, 0x206A, 0xFEFF};
     for (const char32_t c : controls)
         EXPECT_TRUE(Bedrock::IsControl(c)) << std::hex << c;
     for (const char32_t c : shown)
