@@ -37,8 +37,9 @@ public:
                         "carries it, in place of a label written there")
             ->type_name("KEY");
         command.add_flag("--strict", m_strict,
-                         "Fail, writing nothing, where a name would have to change or the file "
-                         "is damaged or cut short after the tree");
+                         "Fail, writing nothing, where a name would have to change, where the "
+                         "file is damaged or cut short, or where the reader cannot be sure of a "
+                         "leaf's name or of a tree's text");
         command.footer(std::string(kFitRules) +
                        " OUT is replaced only once the plug-in reads it back as the tree that "
                        "was meant.\n\nExamples:\n  kivhost normalize mcmc.trees tree.nex --tree 2\n"
@@ -56,8 +57,8 @@ public:
         std::string kept;
         {
             const NexusReader::NexusTree tree = ReadNexusTree(m_in, m_tree, m_support);
-            if (!tree.damage.empty() && m_strict)
-                throw HostError("kivhost: " + m_in + ": " + CountOfTrees(tree) +
+            if (const std::string refusal = m_strict ? StrictRefusal(tree) : ""; !refusal.empty())
+                throw HostError("kivhost: " + m_in + ": " + refusal +
                                 "; nothing written (--strict)");
             kept = "kivhost: kept " + TreeOfFile(tree, m_in) + ReadingNotes(tree);
             if (m_support.empty() && !tree.droppedKeys.empty())
@@ -67,12 +68,12 @@ public:
             MakeRecord(tree, m_in, LeafNamesAs::kFitted, *record, changes);
         }
         if (changes.count != 0 && m_strict)
-            throw HostError("kivhost: " + m_in + ": " + changes.Describe("would change") +
+            throw HostError("kivhost: " + m_in + ": " + changes.Describe(false) +
                             "; nothing written (--strict)");
         plugin.Adopt(record, m_in);
         plugin.Export(m_out, PluginDriver::ReadBack::kVerify);
         if (changes.count != 0)
-            kept += "; " + changes.Describe("changed");
+            kept += "; " + changes.Describe(true);
         ReportLine(kept);
         return 0;
     }

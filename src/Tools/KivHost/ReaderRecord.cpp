@@ -88,6 +88,11 @@ std::string NumberedNewick(const NexusTree& tree, LeafNamesAs names,
         {
             leafNames.emplace_back(name);
         }
+        else if (name.empty())
+        {
+            leafNames.push_back("unnamed_leaf_" + std::to_string(leafNames.size() + 1));
+            changes.NoteUnnamed(leafNames.back());
+        }
         else
         {
             if (FitLeafName(name, fitted))
@@ -121,18 +126,33 @@ Plx::KivData::TranslateTable NumberedTable(std::vector<std::string>& leafNames)
 
 void NameChanges::Note(std::string_view original, const std::string& changed)
 {
-    if (count++ == 0)
+    if (count++ == unnamed)
     {
         from = original;
         to = changed;
     }
 }
 
-std::string NameChanges::Describe(const char* verb) const
+void NameChanges::NoteUnnamed(const std::string& given)
 {
-    return std::to_string(count) + (count == 1 ? " name " : " names ") + verb +
-           " to fit the plug-in's form, the first \"" + ShownName(from) + "\" to \"" +
-           ShownName(to) + "\"";
+    ++count;
+    if (unnamed++ == 0)
+        firstUnnamed = given;
+}
+
+std::string NameChanges::Describe(bool written) const
+{
+    std::string text;
+    if (const std::size_t changed = count - unnamed; changed != 0)
+        text = std::to_string(changed) + (changed == 1 ? " name " : " names ") +
+               (written ? "changed" : "would change") + " to fit the plug-in's form, the first \"" +
+               ShownName(from) + "\" to \"" + ShownName(to) + "\"";
+    if (unnamed != 0)
+        text += (text.empty() ? "" : "; ") + std::to_string(unnamed) +
+                (unnamed == 1 ? " leaf without a name " : " leaves without a name ") +
+                (written ? "named" : "would be named") + (unnamed == 1 ? " \"" : ", the first \"") +
+                firstUnnamed + "\"";
+    return text;
 }
 
 void AddTreeOption(CLI::App& command, std::string& choice)
@@ -203,6 +223,16 @@ std::string CountOfTrees(const NexusTree& tree)
     return counted + " counted before the fault at " + tree.damage;
 }
 
+std::string StrictRefusal(const NexusTree& tree)
+{
+    if (tree.damage.empty() && tree.doubts.empty())
+        return "";
+    std::string refusal = CountOfTrees(tree);
+    for (const std::string& doubt : tree.doubts)
+        refusal += "; " + doubt;
+    return refusal;
+}
+
 std::string TreeOfFile(const NexusTree& tree, const std::string& file)
 {
     return "tree \"" + ShownName(tree.name) + "\" of " + file + " (" + CountOfTrees(tree) + ")";
@@ -213,6 +243,8 @@ std::string ReadingNotes(const NexusTree& tree)
     std::string text;
     for (const std::string& note : tree.notes)
         text += "; " + note;
+    for (const std::string& doubt : tree.doubts)
+        text += "; " + doubt;
     constexpr std::size_t kShownKeys = 8;
     if (tree.supportNodes != 0)
         text += "; support values are the labels of " + std::to_string(tree.supportNodes) +

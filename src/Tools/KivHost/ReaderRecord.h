@@ -17,15 +17,21 @@ class App;
 namespace KivHost
 {
 
-// The names that had to change: how many, and the first in the order of the tree.
+// The names that had to change: how many, and the first in the order of the tree; leaves
+// without a name among them, which are given one.
 struct NameChanges
 {
     std::size_t count = 0;
     std::string from;
     std::string to;
+    std::size_t unnamed = 0;
+    std::string firstUnnamed;
 
     void Note(std::string_view original, const std::string& changed);
-    std::string Describe(const char* verb) const;
+    void NoteUnnamed(const std::string& given);
+    // "2 names changed to fit ..., the first ...; 1 leaf without a name named "unnamed_leaf_3"",
+    // `written` or not ("would change", "would be named").
+    std::string Describe(bool written) const;
 };
 
 // Adds --tree N|NAME to `command`, filled into `choice`: "" for the first tree.
@@ -43,11 +49,16 @@ NexusReader::NexusTree ReadNexusTree(const std::string& file, const std::string&
 std::string TreeOfFile(const NexusReader::NexusTree& tree, const std::string& file);
 
 // What reading the file passed by or read otherwise than written, each after "; ": blocks and
-// text skipped, support taken from annotations, the annotations' keys that were dropped (last).
+// text skipped, what the reader could not be sure of, support taken from annotations, the
+// annotations' keys that were dropped (last).
 std::string ReadingNotes(const NexusReader::NexusTree& tree);
 
 // "tree I of N", with what cut the count short where something did.
 std::string CountOfTrees(const NexusReader::NexusTree& tree);
+
+// Why a strict reading refuses the tree: "tree I of N" with the damage after it and what the
+// reader could not be sure of, each after "; "; empty where there is neither.
+std::string StrictRefusal(const NexusReader::NexusTree& tree);
 
 // A name as a report shows it: cut after about 80 characters with an ellipsis, and each byte
 // that is not part of well-formed UTF-8 written \xHH, so that the line stays short and true.
@@ -63,7 +74,9 @@ enum class LeafNamesAs
 
 // The record of `tree`: leaves labelled 1..n in their order, the names in the table, the Newick
 // text with its branch lengths and inner labels as read; inner labels are always fitted (the
-// host's Newick parser needs some of it), and every change is noted in `changes`. Throws
+// host's Newick parser needs some of it), and every change is noted in `changes`. Fitted, a leaf
+// without a name, which a TRANSLATE entry cannot hold, is named for what it is and its number,
+// "unnamed_leaf_2". Throws
 // HostError, naming `file`, for a tree that is a bare leaf or that has too many leaves.
 void MakeRecord(const NexusReader::NexusTree& tree, const std::string& file, LeafNamesAs names,
                 Plx::KivData& record, NameChanges& changes);

@@ -1,5 +1,7 @@
 #include "Tools/NexusReader/BlockReader.h"
 
+#include <utility>
+
 #include "Bedrock/Text.h"
 #include "Tools/NexusReader/ReadError.h"
 
@@ -32,6 +34,14 @@ void BlockReader::FailAtEnd(const std::string& expected) const
 
 bool BlockReader::NextBlock()
 {
+    if (m_pendingBlock)
+    {
+        m_pendingBlock = false;
+        m_line = m_pendingLine;
+        m_column = m_pendingColumn;
+        Begin(std::move(m_pendingName));
+        return true;
+    }
     const Token* token = &m_tokenizer.Next();
     if (!m_started)
     {
@@ -62,21 +72,124 @@ bool BlockReader::NextBlock()
     const Token& name = m_tokenizer.Next();
     if (name.kind != TokenKind::Word)
         FailExpected(name, "a block name after \"BEGIN\"");
-    m_name = Bedrock::ToUpper(std::string(name.text));
-    if (m_names.size() < kShownBlocks)
-        m_names.push_back(Shown(m_name));
-    ++m_count;
+    std::string upper = Bedrock::ToUpper(std::string(name.text));
     const Token& semicolon = m_tokenizer.Next();
     if (!semicolon.Is(';'))
-        FailExpected(semicolon, "\";\" after the block name " + Quoted(m_name));
-    m_inBlock = true;
+        FailExpected(semicolon, "\";\" after the block name " + Quoted(upper));
+    Begin(std::move(upper));
     return true;
 }
 
-void BlockReader::SkipStatement(const char* what)
+void BlockReader::Begin(std::string name)
 {
-    if (!m_tokenizer.SkipStatement())
-        FailAtEnd(std::string("\";\" to end ") + what);
+    m_name = std::move(name);
+    if (m_names.size() < kShownBlocks)
+        m_names.push_back(Shown(m_name));
+    ++m_count;
+    m_inBlock = true;
+}
+
+BlockReader::RunOn BlockReader::SkipStatement(const char* what, bool trees)
+{
+    for (;;)
+    {
+        switch (m_tokenizer.SkipStatement(true))
+        {
+        case NexusTokenizer::Skipped::kSemicolon:
+            return RunOn::kNothing;
+        case NexusTokenizer::Skipped::kEnd:
+            FailAtEnd(std::string("\";\" to end ") + what);
+        case NexusTokenizer::Skipped::kLine:
+            break;
+        }
+        const Token* last = nullptr;
+        const RunOn runOn = ReadRunOn(m_tokenizer.Next(), trees, last);
+        if (runOn != RunOn::kNothing)
+            return runOn;
+        if (last->Is(';'))
+            return RunOn::kNothing;
+        if (last->kind == TokenKind::End)
+            FailAtEnd(std::string("\";\" to end ") + what);
+    }
+}
+
+// The words that begin a line inside a statement: the command that they begin, or nothing, the
+// words read then being the statement's own; `last` is the last token read.
+BlockReader::RunOn BlockReader::ReadRunOn(const Token& word, bool trees, const Token*& last)
+{
+    last = &word;
+    const std::size_t line = word.line;
+    const std::size_t column = word.column;
+    std::string text(word.text);
+    RunOn runOn = RunOn::kNothing;
+    if (IsKeyword(word, "BEGIN"))
+    {
+        const Token& name = m_tokenizer.Next();
+        last = &name;
+        if (name.kind != TokenKind::Word)
+            return RunOn::kNothing;
+        (text += ' ') += name.text;
+        std::string upper = Bedrock::ToUpper(std::string(name.text));
+        const Token& semicolon = m_tokenizer.Next();
+        last = &semicolon;
+        if (!semicolon.Is(';'))
+            return RunOn::kNothing;
+        m_pendingBlock = true;
+        m_pendingName = std::move(upper);
+        m_pendingLine = line;
+        m_pendingColumn = column;
+        m_inBlock = false;
+        runOn = RunOn::kBlock;
+    }
+    else if (IsKeyword(word, "END") || IsKeyword(word, "ENDBLOCK"))
+    {
+        const Token* next = &m_tokenizer.Next();
+        last = next;
+        if (IsKeyword(*next, m_name))
+        {
+            (text += ' ') += next->text;
+            next = &m_tokenizer.Next();
+            last = next;
+        }
+        if (!next->Is(';') && next->kind != TokenKind::End)
+            return RunOn::kNothing;
+        m_pendingEnd = true;
+        m_inBlock = false;
+        runOn = RunOn::kEnd;
+    }
+    else if (trees && (IsKeyword(word, "TREE") || IsKeyword(word, "UTREE")))
+    {
+        const Token* name = &m_tokenizer.Next();
+        last = name;
+        if (name->kind == TokenKind::Word && !name->quoted && name->text == "*")
+        {
+            name = &m_tokenizer.Next();
+            last = name;
+        }
+        if (name->kind != TokenKind::Word)
+            return RunOn::kNothing;
+        std::string treeName(name->text);
+        const Token& equals = m_tokenizer.Next();
+        last = &equals;
+        if (!equals.Is('='))
+            return RunOn::kNothing;
+        (text += ' ') += treeName;
+        m_runOnTree = std::move(treeName);
+        runOn = RunOn::kTree;
+    }
+    else
+    {
+        return RunOn::kNothing;
+    }
+    m_runOnText = std::move(text);
+    m_runOnLine = line;
+    m_runOnColumn = column;
+    return runOn;
+}
+
+std::string BlockReader::DescribeRunOn() const
+{
+    return Quoted(m_runOnText) + " at " + Place(m_runOnLine, m_runOnColumn);
 }
 
 bool BlockReader::ReadEnd(const Token& command)
@@ -102,6 +215,11 @@ const Token* BlockReader::NextCommand(const char* kind)
                (kind ? "the " + std::string(kind) + " block" : "the block " + Quoted(m_name)) +
                " begun at " + Place(m_line, m_column);
     };
+    if (m_pendingBlock || m_pendingEnd)
+    {
+        m_pendingEnd = false;
+        return nullptr;
+    }
     for (;;)
     {
         const Token& command = m_tokenizer.Next();

@@ -43,15 +43,41 @@ public:
     // without it the block is named by its own name.
     const Token* NextCommand(const char* kind = nullptr);
 
+    // What a command whose ";" was left off runs on into, at the start of a line.
+    enum class RunOn
+    {
+        kNothing, // the command ended at its own ";"
+        kBlock,   // "BEGIN NAME;": the next block, which NextBlock gives; this one has no END
+        kEnd,     // "END;" or "ENDBLOCK;": this block's end, read
+        kTree     // "TREE NAME =" or "UTREE NAME =", with `trees`: the next tree, its head read
+    };
+
     // Skips the rest of a command, up to its ";"; `what` names it in the error at the end of
-    // the file.
-    void SkipStatement(const char* what);
+    // the file. A command whose ";" was left off (a file cut off, with another joined after it
+    // by cat; a block of commands written one a line) ends before a line that begins with the
+    // header of a block, with its block's END, or with `trees` with the head of a tree, whatever
+    // came before: such a line is never a command's own text. DescribeRunOn then names it.
+    RunOn SkipStatement(const char* what, bool trees = false);
+
+    // What the last SkipStatement ran on into: "\"begin taxa\" at 8:1"; its text and place.
+    std::string DescribeRunOn() const;
+
+    const std::string& GetRunOnText() const { return m_runOnText; }
+
+    std::size_t GetRunOnLine() const { return m_runOnLine; }
+
+    std::size_t GetRunOnColumn() const { return m_runOnColumn; }
+
+    // After RunOn::kTree: the tree's name.
+    const std::string& GetRunOnTree() const { return m_runOnTree; }
 
     // "2 blocks read: TAXA, CHARACTERS", for the message of a file without the tree.
     std::string DescribeBlocks() const;
 
 private:
+    void Begin(std::string name);
     bool ReadEnd(const Token& command);
+    RunOn ReadRunOn(const Token& word, bool trees, const Token*& last);
     [[noreturn]] void FailAtEnd(const std::string& expected) const;
 
     NexusTokenizer& m_tokenizer;
@@ -64,6 +90,17 @@ private:
     std::string m_name;
     std::size_t m_line = 0;
     std::size_t m_column = 0;
+    // A block header met by SkipStatement, which NextCommand and NextBlock then take; an END
+    // that it read, which NextCommand then takes.
+    bool m_pendingBlock = false;
+    bool m_pendingEnd = false;
+    std::string m_pendingName;
+    std::size_t m_pendingLine = 0;
+    std::size_t m_pendingColumn = 0;
+    std::string m_runOnText;
+    std::size_t m_runOnLine = 0;
+    std::size_t m_runOnColumn = 0;
+    std::string m_runOnTree;
     // The first few block names, and how many blocks there were.
     std::vector<std::string> m_names;
     std::size_t m_count = 0;

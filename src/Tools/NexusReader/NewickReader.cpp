@@ -15,30 +15,6 @@ namespace NexusReader
 namespace
 {
 
-bool IsDigits(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
-// The value of a taxon number: digits, leading zeros tolerated (007); 0 when it is 0 or beyond
-// `limit`.
-std::size_t TaxonNumber(std::string_view digits, std::size_t limit)
-{
-    std::size_t number = 0;
-    for (char c : digits)
-    {
-        number = number * 10 + static_cast<std::size_t>(c - '0');
-        if (number > limit)
-            return 0;
-    }
-    return number;
-}
-
 // A word that begins a command, where a tree statement whose ";" was left off runs into the next.
 bool IsCommandWord(const Token& token)
 {
@@ -86,16 +62,10 @@ void NewickReader::SetLeafLabel(const Token& token)
         m_builder.SetLabel(token.text);
         return;
     }
-    if (!token.quoted && IsDigits(token.text))
-    {
-        const std::size_t number = TaxonNumber(token.text, m_taxa->GetSize());
-        if (number == 0)
-            FailExpected(token, "a taxon number from 1 to " + std::to_string(m_taxa->GetSize()) +
-                                    (m_table ? " or a TRANSLATE label" : ""));
-        m_builder.SetLabelFromTaxa(m_taxa->GetOffset(number - 1), m_taxa->GetLength(number - 1));
-        return;
-    }
-    const std::size_t taxon = m_taxa->Find(token.text);
+    const std::size_t taxon = m_taxa->FindLeaf(token.text, token.quoted);
+    if (taxon == TaxonLabels::kNoSuchNumber)
+        FailExpected(token, "a taxon number from 1 to " + std::to_string(m_taxa->GetSize()) +
+                                (m_table ? " or a TRANSLATE label" : ""));
     if (taxon == TaxonLabels::kNone)
         m_builder.SetLabel(token.text);
     else

@@ -43,9 +43,24 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
         m_tree.notes.push_back(stray);
     if (!m_commaless.empty())
         m_tree.notes.push_back(m_commaless);
-    if (!m_runOn.empty())
-        m_tree.notes.push_back(m_runOn);
+    m_runOnNotes.AppendTo(m_tree.notes);
+    m_tree.doubts = std::move(m_doubts);
+    m_runOnDoubts.AppendTo(m_tree.doubts);
     return std::move(m_tree);
+}
+
+void NexusFileReader::FirstOf::Note(std::string clause)
+{
+    if (text.empty())
+        text = std::move(clause);
+    else
+        ++more;
+}
+
+void NexusFileReader::FirstOf::AppendTo(std::vector<std::string>& clauses) const
+{
+    if (!text.empty())
+        clauses.push_back(more == 0 ? text : text + " (and " + std::to_string(more) + " more)");
 }
 
 void NexusFileReader::ReadBlocks()
@@ -60,8 +75,11 @@ void NexusFileReader::ReadBlocks()
         else
         {
             NoteSkippedBlock(name);
-            while (m_blocks.NextCommand())
-                m_blocks.SkipStatement("a command of the block");
+            while (const Token* command = m_blocks.NextCommand())
+            {
+                m_command.assign(command->text);
+                Skip("a command of the block", false);
+            }
         }
         if (m_done && !m_countAll)
             return;
@@ -87,6 +105,33 @@ void NexusFileReader::NoteDamage(const ReadError& error)
     m_tree.damage = cut ? where : error.what();
 }
 
+// A statement whose ";" was left off runs on into the next line's block header, tree or END: it
+// ends there, and is named. A file cut off with another joined after it runs into the next
+// file's header, and a tree whose ";" was left off into the next tree: their text is not all
+// there, so these are doubts. A command of a block that is skipped loses nothing.
+void NexusFileReader::Skip(const char* what, bool tree)
+{
+    const BlockReader::RunOn runOn = m_blocks.SkipStatement(what, m_blocks.GetName() == "TREES");
+    if (runOn == BlockReader::RunOn::kNothing)
+        return;
+    const std::string statement = tree ? "tree " + std::to_string(m_treeCount)
+                                       : "the command " + Quoted(m_command) + " of the " +
+                                             Shown(m_blocks.GetName()) + " block";
+    if (tree && runOn == BlockReader::RunOn::kEnd)
+        throw ReadError(m_blocks.GetRunOnLine(), m_blocks.GetRunOnColumn(),
+                        "expected \";\" to end tree " + std::to_string(m_treeCount) + " before " +
+                            Quoted(m_blocks.GetRunOnText()) +
+                            " (the tree statement has no \";\" of its own)");
+    if (runOn == BlockReader::RunOn::kTree)
+        m_runOnTree = true;
+    if (runOn == BlockReader::RunOn::kBlock)
+        m_runOnDoubts.Note(statement + " is cut short: it runs on into " +
+                           m_blocks.DescribeRunOn());
+    else
+        (tree ? m_runOnDoubts : m_runOnNotes)
+            .Note(statement + " has no \";\": it runs on into " + m_blocks.DescribeRunOn());
+}
+
 void NexusFileReader::NoteSkippedBlock(const std::string& name)
 {
     if (m_skippedBlocks.size() < 8)
@@ -110,6 +155,8 @@ void NexusFileReader::FailNoTree(const std::string& cut) const
 
 const TaxonLabels* NexusFileReader::TaxaInForce() const
 {
+    if (m_link == kMissingLink)
+        return nullptr;
     if (m_link != kNoLink)
         return &m_taxaBlocks[m_link].labels;
     return m_taxaBlocks.empty() ? nullptr : &m_taxaBlocks.back().labels;
@@ -130,11 +177,13 @@ void NexusFileReader::ReadTaxaBlock()
             if (title.kind != TokenKind::Word)
                 FailExpected(title, "a title after \"TITLE\"");
             m_taxaBlocks.back().title = Bedrock::ToUpper(std::string(title.text));
-            m_blocks.SkipStatement("a command of the TAXA block");
+            m_command = "TITLE";
+            Skip("a command of the TAXA block", false);
         }
         else
         {
-            m_blocks.SkipStatement("a command of the TAXA block");
+            m_command.assign(command->text);
+            Skip("a command of the TAXA block", false);
         }
     }
 }
@@ -154,14 +203,17 @@ void NexusFileReader::ReadTaxLabels()
     }
 }
 
-// LINK TAXA = NAME; picks the TAXA block titled NAME for the trees of this block.
+// LINK TAXA = NAME; picks the TAXA block titled NAME for the trees of this block. Tree files
+// saved apart from their data link to a block that they do not hold, and name their leaves by
+// TRANSLATE: without that block, no other TAXA block names them.
 void NexusFileReader::ReadLinkTaxa()
 {
+    m_command = "LINK";
     const Token& kind = m_tokenizer.Next();
     if (!IsKeyword(kind, "TAXA"))
     {
         if (!kind.Is(';'))
-            m_blocks.SkipStatement("the LINK command");
+            Skip("the LINK command", false);
         return;
     }
     const Token& equals = m_tokenizer.Next();
@@ -175,21 +227,36 @@ void NexusFileReader::ReadLinkTaxa()
     for (std::size_t i = 0; i < m_taxaBlocks.size(); ++i)
         if (m_taxaBlocks[i].title == upper)
             found = i;
-    if (found == kNoLink)
-        FailExpected(title, "the title of a TAXA block read before");
     m_link = found;
-    m_blocks.SkipStatement("the LINK command");
+    if (found == kNoLink)
+    {
+        m_link = kMissingLink;
+        m_missingLink = Quoted(title.text) + " at " + std::to_string(title.line) + ":" +
+                        std::to_string(title.column);
+    }
+    Skip("the LINK command", false);
 }
 
 void NexusFileReader::ReadTreesBlock()
 {
     m_hasTranslate = false;
     m_link = kNoLink;
-    while (const Token* command = m_blocks.NextCommand("TREES"))
+    for (;;)
     {
+        if (m_runOnTree)
+        {
+            m_runOnTree = false;
+            ReadTree(m_blocks.GetRunOnTree());
+            if (m_done && !m_countAll)
+                return;
+            continue;
+        }
+        const Token* command = m_blocks.NextCommand("TREES");
+        if (!command)
+            return;
         if (IsKeyword(*command, "TREE") || IsKeyword(*command, "UTREE"))
         {
-            ReadTreeStatement(*command);
+            ReadTree(ReadTreeHead(*command));
             if (m_done && !m_countAll)
                 return;
         }
@@ -203,7 +270,8 @@ void NexusFileReader::ReadTreesBlock()
         }
         else
         {
-            m_blocks.SkipStatement("a command of the TREES block");
+            m_command.assign(command->text);
+            Skip("a command of the TREES block", false);
         }
     }
 }
@@ -247,34 +315,15 @@ void NexusFileReader::ReadTranslate()
     }
 }
 
-// A tree that is not the chosen one, up to its ";". A statement whose ";" was left off runs on
-// into the next line's "end;", which would close nothing then.
+// A tree that is not the chosen one, up to its ";".
 void NexusFileReader::SkipTree()
 {
-    m_blocks.SkipStatement("the tree");
-    const std::string head = m_tokenizer.GetLineBeforeSemicolon();
-    std::string_view line = head;
-    const std::size_t begin = line.find_first_not_of(" \t\v\f");
-    line = begin == std::string_view::npos ? std::string_view() : line.substr(begin);
-    line = line.substr(0, line.find_last_not_of(" \t\v\f") + 1);
-    const std::string upper =
-        Bedrock::ToUpper(std::string(line.substr(0, line.find_first_of(" \t\v\f"))));
-    if (upper == "END" || upper == "ENDBLOCK")
-        throw ReadError(m_tokenizer.GetLine(), begin + 1,
-                        "expected \";\" to end tree " + std::to_string(m_treeCount) + " before \"" +
-                            Shown(line) + "\" (the tree statement has no \";\" of its own)");
-    // A log cut inside a tree, with another file joined after it: the cut tree runs on into the
-    // next file's first block header, whose ";" is then the first of its line (a block on one
-    // line has the ";" of its header before the tree's). The trees after it are read; it keeps
-    // its number, and is named as no tree.
-    if (upper == "BEGIN" && line.find(';') == std::string_view::npos && m_runOn.empty())
-        m_runOn = "tree " + std::to_string(m_treeCount) + " is cut short: it runs on into \"" +
-                  Shown(line) + "\" at " + std::to_string(m_tokenizer.GetLine()) + ":" +
-                  std::to_string(begin + 1);
+    Skip("the tree", true);
     ++m_completeTrees;
 }
 
-void NexusFileReader::ReadTreeStatement(const Token& command)
+// "TREE [*] NAME =" after the command word; the name.
+std::string NexusFileReader::ReadTreeHead(const Token& command)
 {
     const std::string keyword(command.text);
     const Token* name = &m_tokenizer.Next();
@@ -283,22 +332,30 @@ void NexusFileReader::ReadTreeStatement(const Token& command)
         name = &m_tokenizer.Next();
     if (name->kind != TokenKind::Word)
         FailExpected(*name, "a tree name after " + Quoted(keyword));
-    ++m_treeCount;
-    const bool chosen =
-        !m_done && (m_choice.name.empty() ? m_choice.number.empty() && m_treeCount == m_choice.index
-                                          : name->text == m_choice.name);
-    std::string treeName;
-    if (chosen)
-        treeName = name->text;
+    std::string treeName(name->text);
     const Token& equals = m_tokenizer.Next();
     if (!equals.Is('='))
         FailExpected(equals, "\"=\" after the tree name");
+    return treeName;
+}
+
+// The tree after its head: built if it is the chosen one, else skipped.
+void NexusFileReader::ReadTree(std::string name)
+{
+    ++m_treeCount;
+    const bool chosen =
+        !m_done && (m_choice.name.empty() ? m_choice.number.empty() && m_treeCount == m_choice.index
+                                          : name == m_choice.name);
     if (!chosen)
     {
         SkipTree();
         return;
     }
     const TaxonLabels* taxa = TaxaInForce();
+    if (m_link == kMissingLink)
+        m_doubts.push_back("LINK TAXA names " + m_missingLink +
+                           ", a TAXA block that the file does not hold: the leaves are named " +
+                           (m_hasTranslate ? "by TRANSLATE alone" : "as written"));
     if (m_hasTranslate)
     {
         MatchTranslateToTaxa();
@@ -307,26 +364,55 @@ void NexusFileReader::ReadTreeStatement(const Token& command)
     m_building = true;
     m_tree = m_newick.Read(m_hasTranslate ? &m_translate : nullptr, taxa, m_choice.support);
     m_building = false;
-    m_tree.name = std::move(treeName);
+    if (taxa)
+        taxa->AppendDoubts(m_doubts);
+    m_tree.name = std::move(name);
     m_tree.index = m_treeCount;
     ++m_completeTrees;
     m_done = true;
 }
 
-// A TRANSLATE name that is a taxon label in another letter case takes the label's spelling.
+// A TRANSLATE name that is a taxon label in another letter case takes the label's spelling,
+// where no name of the table is that label as written and no other takes it so: names that
+// differ only in letter case are never merged into one, each keeps its own.
 void NexusFileReader::MatchTranslateToTaxa()
 {
     const TaxonLabels* taxa = TaxaInForce();
     if (!taxa || taxa->IsEmpty())
         return;
+    constexpr std::uint32_t kFree = TranslateTable::kNone;
+    std::vector<std::uint32_t> takenBy(taxa->GetSize(), kFree);
+    std::vector<std::uint32_t> otherCase;
     std::size_t taxon = TaxonLabels::kNone;
     for (std::uint32_t i = 0; i < m_translate.GetSize(); ++i)
     {
-        const std::string_view name = m_translate.GetNameText(i);
-        taxon = taxa->FindNext(name, taxon);
-        if (taxon != TaxonLabels::kNone && taxa->GetLabel(taxon) != name)
-            m_translate.Rename(i, taxa->GetLabel(taxon));
+        taxon = taxa->FindExactNext(m_translate.GetNameText(i), taxon);
+        if (taxon == TaxonLabels::kNone)
+            otherCase.push_back(i);
+        else
+            takenBy[taxon] = i;
     }
+    std::string merged;
+    for (const std::uint32_t i : otherCase)
+    {
+        const std::size_t label = taxa->FindOtherCase(m_translate.GetNameText(i));
+        if (label == TaxonLabels::kNone)
+            continue;
+        if (takenBy[label] == kFree)
+        {
+            takenBy[label] = i;
+            m_translate.Rename(i, taxa->GetLabel(label));
+        }
+        else if (merged.empty())
+        {
+            merged = "TRANSLATE names " + Quoted(m_translate.GetNameText(takenBy[label])) +
+                     " and " + Quoted(m_translate.GetNameText(i)) +
+                     " differ only in letter case: each keeps its own, not merged into TAXLABELS " +
+                     Quoted(taxa->GetLabel(label));
+        }
+    }
+    if (!merged.empty())
+        m_doubts.push_back(std::move(merged));
 }
 
 } // namespace NexusReader

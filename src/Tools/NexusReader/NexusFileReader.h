@@ -62,17 +62,29 @@ private:
         TaxonLabels labels;
     };
 
+    // A clause met perhaps many times: the first, and how many more.
+    struct FirstOf
+    {
+        std::string text;
+        std::size_t more = 0;
+
+        void Note(std::string clause);
+        void AppendTo(std::vector<std::string>& clauses) const;
+    };
+
     void ReadBlocks();
+    void Skip(const char* what, bool tree);
     void NoteDamage(const ReadError& error);
     void NoteSkippedBlock(const std::string& name);
     void ReadTaxaBlock();
     void ReadLinkTaxa();
     void SkipTree();
+    std::string ReadTreeHead(const Token& command);
+    void ReadTree(std::string name);
     void MatchTranslateToTaxa();
     void ReadTreesBlock();
     void ReadTaxLabels();
     void ReadTranslate();
-    void ReadTreeStatement(const Token& command);
     [[noreturn]] void FailNoTree(const std::string& cut) const;
     const TaxonLabels* TaxaInForce() const;
 
@@ -89,15 +101,26 @@ private:
 
     // Every TAXA block, for trees that name their leaves by number or label; the current TREES
     // block's link to one of them (kNoLink: the last one read).
+    // kMissingLink: LINK TAXA names a block that the file does not hold, m_missingLink.
     static constexpr std::size_t kNoLink = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kMissingLink = static_cast<std::size_t>(-2);
     std::vector<TaxaBlock> m_taxaBlocks;
     std::size_t m_link = kNoLink;
+    std::string m_missingLink;
     // The current TREES block's TRANSLATE table, indexed only for the tree that is built.
     bool m_hasTranslate = false;
     TranslateTable m_translate;
     std::string m_commaless;
-    // The first skipped tree that runs on into a block's header, as a note.
-    std::string m_runOn;
+    // The word of the command being skipped, for the note where it runs on into the next.
+    std::string m_command;
+    // Statements whose ";" was left off: into a block's header or a tree (doubts), or into the
+    // block's END or a tree after a command that is skipped (notes). A tree met so, its head
+    // read, is read next.
+    FirstOf m_runOnDoubts;
+    FirstOf m_runOnNotes;
+    bool m_runOnTree = false;
+    // The chosen tree's doubts, from its TAXA block, TRANSLATE table and LINK.
+    std::vector<std::string> m_doubts;
     std::vector<std::string> m_skippedBlocks;
     std::size_t m_skippedCount = 0;
 

@@ -55,6 +55,26 @@ const char* Find(const char* begin, const char* end, char c)
     return found ? static_cast<const char*>(found) : end;
 }
 
+// A letter that a command word ending a statement whose ";" was left off may start with: BEGIN,
+// END, ENDBLOCK, TREE, UTREE.
+bool MayStartCommand(char c)
+{
+    switch (c)
+    {
+    case 'B':
+    case 'b':
+    case 'E':
+    case 'e':
+    case 'T':
+    case 't':
+    case 'U':
+    case 'u':
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 NexusTokenizer::NexusTokenizer(std::istream& in, std::size_t bufferSize)
@@ -78,17 +98,6 @@ bool NexusTokenizer::Fill()
     if (m_atEnd)
         return false;
     const bool first = m_bufferOffset == 0 && m_end == m_buffer.data();
-    // The current line's first bytes are kept as the buffer that holds them is read over.
-    if (m_lineOffset >= m_bufferOffset)
-    {
-        const char* begin = m_buffer.data() + (m_lineOffset - m_bufferOffset);
-        m_lineHead.assign(begin, std::min<std::size_t>(kLineHead, m_end - begin));
-    }
-    else if (m_lineHead.size() < kLineHead)
-    {
-        m_lineHead.append(m_buffer.data(), std::min<std::size_t>(kLineHead - m_lineHead.size(),
-                                                                 m_end - m_buffer.data()));
-    }
     m_bufferOffset = OffsetOf(m_end);
     m_in.read(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
     const auto count = static_cast<std::size_t>(m_in.gcount());
@@ -331,34 +340,34 @@ const Token& NexusTokenizer::Next()
     return m_token;
 }
 
-std::string NexusTokenizer::GetLineBeforeSemicolon() const
+NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
 {
-    if (m_pos == m_buffer.data() || m_pos[-1] != ';')
-        return {};
-    const char* semicolon = m_pos - 1;
-    if (m_lineOffset >= m_bufferOffset)
-    {
-        const char* begin = m_buffer.data() + (m_lineOffset - m_bufferOffset);
-        return std::string(begin, std::min<std::size_t>(kLineHead, semicolon - begin));
-    }
-    std::string head = m_lineHead;
-    head.append(m_buffer.data(),
-                std::min<std::size_t>(kLineHead - head.size(), semicolon - m_buffer.data()));
-    return head;
-}
-
-bool NexusTokenizer::SkipStatement()
-{
+    bool lineStart = false;
     for (;;)
     {
         if (m_pos == m_end && !Fill())
-            return false;
-        // The next ";", "[" and "'" of the buffer are each found once and kept until passed, so
-        // that statements full of comments, or many short ones, are scanned once.
+            return Skipped::kEnd;
+        if (lineStart)
+        {
+            while (m_pos != m_end && ClassOf(*m_pos) == kBlank)
+                ++m_pos;
+            if (m_pos == m_end)
+                continue;
+            if (ClassOf(*m_pos) == kLineBreak)
+            {
+                LineBreakAt(m_pos);
+                continue;
+            }
+            lineStart = false;
+            if (MayStartCommand(*m_pos))
+                return Skipped::kLine;
+        }
+        // The next ";", "[", "'" and line breaks of the buffer are each found once and kept until
+        // passed, so that statements full of comments, or many short ones, are scanned once.
         if (m_foundIn != m_bufferOffset)
         {
             m_foundIn = m_bufferOffset;
-            m_semicolon = m_bracket = m_quote = nullptr;
+            m_semicolon = m_bracket = m_quote = m_lineFeed = m_return = nullptr;
         }
         if (!m_semicolon || m_semicolon < m_pos)
             m_semicolon = Find(m_pos, m_end, ';');
@@ -367,6 +376,14 @@ bool NexusTokenizer::SkipStatement()
         if (!m_quote || m_quote < m_pos)
             m_quote = Find(m_pos, m_end, '\'');
         const char* stop = std::min({m_semicolon, m_bracket, m_quote});
+        if (atLines)
+        {
+            if (!m_lineFeed || m_lineFeed < m_pos)
+                m_lineFeed = Find(m_pos, m_end, '\n');
+            if (!m_return || m_return < m_pos)
+                m_return = Find(m_pos, m_end, '\r');
+            stop = std::min({stop, m_lineFeed, m_return});
+        }
         CountLineBreaks(m_pos, stop);
         m_pos = stop;
         if (stop == m_end)
@@ -374,12 +391,21 @@ bool NexusTokenizer::SkipStatement()
         if (stop == m_semicolon)
         {
             ++m_pos;
-            return true;
+            return Skipped::kSemicolon;
         }
         if (stop == m_bracket)
+        {
             SkipComment();
-        else
+        }
+        else if (stop == m_quote)
+        {
             ReadQuoted();
+        }
+        else
+        {
+            LineBreakAt(m_pos);
+            lineStart = true;
+        }
     }
 }
 

@@ -56,15 +56,22 @@ public:
     // all, line breaks as LF); every other comment is still skipped. Off at first.
     void SetKeepAnnotations(bool keep) { m_keepAnnotations = keep; }
 
-    // Skips everything up to and including the next ";" outside comments and quoted words,
-    // without making tokens, and returns false when the input ends first.
-    bool SkipStatement();
+    // How SkipStatement ended: at its ";", before the first word of a line (kLine), or at the end
+    // of the input.
+    enum class Skipped
+    {
+        kSemicolon,
+        kLine,
+        kEnd
+    };
 
-    // After SkipStatement: the first kLineHead bytes (at most) of the line that holds the ";",
-    // up to that ";". A statement whose ";" was left off ends on the next command's line
-    // ("end;"), which this shows.
-    static constexpr std::size_t kLineHead = 16;
-    std::string GetLineBeforeSemicolon() const;
+    // Skips everything up to and including the next ";" outside comments and quoted words,
+    // without making tokens. With `atLines`, stops also before the first word of each line that
+    // starts with a letter that a command word may start with (B, E, T or U in any case; blanks
+    // before it passed), so that the caller can tell a statement whose ";" was left off, and
+    // which runs on into the next command there; the caller reads that word with Next and may
+    // skip on.
+    Skipped SkipStatement(bool atLines = false);
 
     // Where the next token would start if it started here, for errors at the end of the input.
     std::size_t GetLine() const { return m_line; }
@@ -99,10 +106,10 @@ private:
     const char* m_semicolon = nullptr;
     const char* m_bracket = nullptr;
     const char* m_quote = nullptr;
+    const char* m_lineFeed = nullptr;
+    const char* m_return = nullptr;
     std::string m_text;
     Token m_token;
-    // The first kLineHead bytes of the current line where it began in an earlier buffer.
-    std::string m_lineHead;
 };
 
 } // namespace NexusReader

@@ -67,6 +67,10 @@ struct NexusTree
     // What was passed by or read otherwise than the grammar says, one short clause each, for the
     // report: "blocks skipped: CHARACTERS, MRBAYES", ...
     std::vector<std::string> notes;
+    // What the reader could not be sure of, in the same form: a statement that runs on into the
+    // next block or tree, its ";" left off; a label that two readings give two taxa. Where there
+    // is any, a strict reader refuses the tree.
+    std::vector<std::string> doubts;
     // Each node's annotations ([&KEY=VALUE] after its label or its length, NHX's [&&NHX:K=V]):
     // node i's are annotations[annotationStart[i]] up to annotationStart[i + 1], in the order of
     // the file; a key written again on the same node keeps its first place and takes the later

@@ -400,4 +400,76 @@ test_normalize_corpus() {
     [ "$count" -gt 0 ] || fail "no files in $corpus"
 }
 
+# Where the reader cannot be sure of a tree's text or of a leaf's name, it says so, and --strict
+# fails, writing nothing. Each case: the file, the tree chosen, the report's "tree I of N" and its
+# clause, and the leaves written in their order.
+test_normalize_doubts() {
+    local second='#NEXUS
+begin taxa; taxlabels Mus Rattus Cavia; end;
+begin trees; tree two = (1,(2,3)); end;
+'
+    printf '#NEXUS\nbegin taxa; taxlabels Homo Pan Gorilla; end;\nbegin trees; tree one = (1,(2,3)); tree cut = ((1,%s' "$second" >trees/cutjoin.trees
+    printf '#NEXUS\nbegin taxa; taxlabels Homo Pan Gorilla; end;\nbegin trees; tree one = (1,(2,3));\nend%s' "$second" >trees/endjoin.trees
+    printf '#NEXUS\nbegin trees;\n translate 1 Aa, 2 Bb, 3 Cc;\n tree gen.1000 = (1,(2,3));\n tree gen.2000 = (2,(1,3))\n tree gen.3000 = (3,(1,2));\nend;\n' >trees/nosemi.trees
+    printf '#NEXUS\nbegin taxa; taxlabels Aa AA b; end;\nbegin trees; tree t = (Aa,(AA,B)); end;\n' >trees/case.nex
+    printf '#NEXUS\nbegin taxa; taxlabels Homo Pan; end;\nbegin trees; translate 1 homo, 2 Homo, 3 pan; tree t = (1,(2,3)); end;\n' >trees/translate-case.nex
+    printf '#NEXUS\nbegin taxa; taxlabels 3 1 2; end;\nbegin trees; tree t = ((1,2),3); end;\n' >trees/numbers.nex
+    printf '#NEXUS\nbegin trees;\n link taxa = Untitled_Block_of_Taxa;\n translate 1 Aa, 2 Bb;\n tree t = (1,2);\nend;\n' >trees/link.nex
+    local cases=(
+        "cutjoin.trees|3|two|tree 3 of 3|tree 2 is cut short: it runs on into \"begin taxa\" at 4:1|Mus Rattus Cavia"
+        "endjoin.trees|2|two|tree 2 of 2|the command \"end#NEXUS\" of the TREES block is cut short: it runs on into \"begin taxa\" at 5:1|Mus Rattus Cavia"
+        "nosemi.trees|3|gen.3000|tree 3 of 3|tree 2 has no \";\": it runs on into \"tree gen.3000\" at 6:2|Cc Aa Bb"
+        "nosemi.trees|gen.3000|gen.3000|tree 3 of 3|tree 2 has no \";\": it runs on into \"tree gen.3000\" at 6:2|Cc Aa Bb"
+        "case.nex||t|tree 1 of 1|TAXLABELS \"Aa\" and \"AA\" differ only in letter case: a name is matched to the label of its own spelling, to neither in another|Aa AA b"
+        "translate-case.nex||t|tree 1 of 1|TRANSLATE names \"Homo\" and \"homo\" differ only in letter case: each keeps its own, not merged into TAXLABELS \"Homo\"|homo Homo Pan"
+        "numbers.nex||t|tree 1 of 1|leaf \"1\" read as the TAXLABELS label \"1\" (taxon 2), not as taxon 1 (\"3\") (and 2 more)|1 2 3"
+        "link.nex||t|tree 1 of 1|LINK TAXA names \"Untitled_Block_of_Taxa\" at 3:14, a TAXA block that the file does not hold: the leaves are named by TRANSLATE alone|Aa Bb"
+    )
+    printf 'the user'"'"'s file\n' >kept.nex
+    cp kept.nex kept-copy
+    local row file tree name count clause leaves
+    for row in "${cases[@]}"; do
+        IFS='|' read -r file tree name count clause leaves <<<"$row"
+        run normalize ${tree:+--tree "$tree"} "trees/$file" out.nex
+        expect "$file $tree" 0 '' "kivhost: kept tree \"$name\" of trees/$file ($count); $clause
+"
+        run dump out.nex
+        [ "$(tail -n +2 run.out | cut -f2 | tr '\n' ' ')" = "$leaves " ] ||
+            fail "$file $tree: leaves $(tail -n +2 run.out | cut -f2 | tr '\n' ' '), expected $leaves"
+        run normalize --strict ${tree:+--tree "$tree"} "trees/$file" kept.nex
+        expect "$file $tree --strict" 1 '' "kivhost: trees/$file: $count; $clause; nothing written (--strict)
+"
+        cmp -s kept-copy kept.nex || fail "$file $tree --strict: OUT changed"
+    done
+
+    # The tree whose ";" was left off is no tree that can be chosen, but keeps its number.
+    run normalize --tree 2 trees/nosemi.trees out.nex
+    expect "the tree without its \";\"" 1 '' 'kivhost: trees/nosemi.trees:6:2: expected ";" after the tree (the tree statement has no ";" of its own), found "tree"
+'
+
+    # A leaf without a name is named for what it is, which a TRANSLATE entry can hold.
+    printf '#NEXUS\nbegin trees; tree t = ((A:1,:2):1,B:3); end;\n' >trees/unnamed.nex
+    run normalize trees/unnamed.nex out.nex
+    expect "a leaf without a name" 0 '' 'kivhost: kept tree "t" of trees/unnamed.nex (tree 1 of 1); 1 leaf without a name named "unnamed_leaf_2"
+'
+    run dump out.nex
+    expect "a leaf without a name, dumped" 0 '((1:1,2:2):1,3:3);
+1	A
+2	unnamed_leaf_2
+3	B
+' ''
+    run normalize --strict trees/unnamed.nex kept.nex
+    expect "a leaf without a name, --strict" 1 '' 'kivhost: trees/unnamed.nex: 1 leaf without a name would be named "unnamed_leaf_2"; nothing written (--strict)
+'
+    cmp -s kept-copy kept.nex || fail "a leaf without a name, --strict: OUT changed"
+
+    # A skipped block of commands without ";" loses nothing: named, and --strict takes it.
+    printf '#NEXUS\nbegin trees; tree t = (a,b); end;\nbegin vis;\n  drawtype pie\n  legend on\nEnd;\nbegin trees; tree u = (c,d); end;\n' >trees/vis.nex
+    for strict in '' --strict; do
+        run normalize $strict --tree 2 trees/vis.nex out.nex
+        expect "commands without \";\" in a skipped block $strict" 0 '' 'kivhost: kept tree "u" of trees/vis.nex (tree 2 of 2); blocks skipped: VIS; the command "drawtype" of the VIS block has no ";": it runs on into "End" at 6:1
+'
+    done
+}
+
 run_case "$@"

@@ -101,6 +101,10 @@ const LeafCase kLeafCases[] = {
      "#NEXUS\nBEGIN TAXA; TITLE first; TAXLABELS A B; END;\n" +
          TreesBlock("LINK TAXA = first TREE u = (9); TREE t = (2,1);"),
      "(B,A)"},
+    {"a LINK to another kind of block is passed by whole, command words and all",
+     "#NEXUS\nBEGIN TAXA; TAXLABELS P Q; END;\n" +
+         TreesBlock("LINK CHARACTERS TREE = x; TREE t = (2,1);"),
+     "(Q,P)"},
     {"LINK TAXA holds for its own TREES block only",
      "#NEXUS\nBEGIN TAXA; TITLE first; TAXLABELS A B; END;\n"
      "BEGIN TAXA; TITLE second; TAXLABELS X Y; END;\n" +

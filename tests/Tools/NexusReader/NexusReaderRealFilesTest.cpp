@@ -45,6 +45,8 @@ struct ReadCase
     const char* damage;
     bool cut;
     std::vector<std::string> notes;
+    // What --strict refuses the tree for.
+    std::vector<std::string> doubts = {};
 };
 
 const char kCutAt2[] = "the file ends inside the TREES block begun at 2:1";
@@ -191,6 +193,47 @@ const ReadCase kReadCases[] = {
      "",
      false,
      {}},
+    // A command whose ";" was left off ends where a line begins the next tree or the block's END.
+    {"a tree without its \";\" before the next tree",
+     kLog + "   tree gen.4 = (1,(2,3))\n   tree gen.5 = (2,(1,3));\nend;\n",
+     {5, ""},
+     "gen.5",
+     "(Bb,(Aa,Cc))",
+     5,
+     "",
+     false,
+     {},
+     {"tree 4 has no \";\": it runs on into \"tree gen.5\" at 8:4"}},
+    {"the tree after one without its \";\", by name",
+     kLog + "   tree gen.4 = (1,(2,3))\n   tree gen.5 = (2,(1,3));\nend;\n",
+     {0, "gen.5"},
+     "gen.5",
+     "(Bb,(Aa,Cc))",
+     5,
+     "",
+     false,
+     {},
+     {"tree 4 has no \";\": it runs on into \"tree gen.5\" at 8:4"}},
+    {"a private block of commands without \";\", one a line",
+     "#NEXUS\nbegin trees; tree t = (a,b); end;\nbegin vis;\n  drawtype pie\n  legend on\nEnd;\n"
+     "begin trees; tree u = (c,d); end;\n",
+     {2, ""},
+     "u",
+     "(c,d)",
+     2,
+     "",
+     false,
+     {"blocks skipped: VIS",
+      "the command \"drawtype\" of the VIS block has no \";\": it runs on into \"End\" at 6:1"}},
+    {"a command of the TREES block without \";\" before a tree",
+     "#NEXUS\nbegin trees;\n  title Untitled\n  tree t = (a,b);\nend;\n",
+     {},
+     "t",
+     "(a,b)",
+     1,
+     "",
+     false,
+     {"the command \"title\" of the TREES block has no \";\": it runs on into \"tree t\" at 4:3"}},
     {"TRANSLATE pairs one a line without commas",
      "#NEXUS\nbegin trees;\ntranslate\n1 A/Hokkaido/30-1-a/2013\n2 A/New_York/334/2004\n;\n"
      "tree t = (1,2);\nend;\n",
@@ -234,6 +277,30 @@ const ReadCase kReadCases[] = {
      "",
      false,
      {}},
+    {"LINK TAXA to a block that the file does not hold, TRANSLATE naming the leaves",
+     "#NEXUS\nbegin trees;\n  link taxa = Untitled_Block_of_Taxa;\n  translate 1 Aa, 2 Bb;\n"
+     "  tree t = (1,2);\nend;\n",
+     {},
+     "t",
+     "(Aa,Bb)",
+     1,
+     "",
+     false,
+     {},
+     {"LINK TAXA names \"Untitled_Block_of_Taxa\" at 3:15, a TAXA block that the file does not "
+      "hold: the leaves are named by TRANSLATE alone"}},
+    {"LINK TAXA to a block that is not there, no other block naming the leaves",
+     "#NEXUS\nbegin taxa; title A; taxlabels P; end;\nbegin trees; link taxa = B; tree t = (1);"
+     " end;\n",
+     {},
+     "t",
+     "(1)",
+     1,
+     "",
+     false,
+     {},
+     {"LINK TAXA names \"B\" at 3:26, a TAXA block that the file does not hold: the leaves are "
+      "named as written"}},
     {"leaf words take the TAXLABELS spelling",
      "#NEXUS\nbegin taxa; taxlabels Homo_sapiens Pan; end;\n"
      "begin trees; tree t = (HOMO_SAPIENS,pan,Gorilla); end;\n",
@@ -254,6 +321,50 @@ const ReadCase kReadCases[] = {
      "",
      false,
      {}},
+    {"labels that differ only in case keep their own spelling",
+     "#NEXUS\nbegin taxa; taxlabels Aa AA b; end;\nbegin trees; tree t = (Aa,(AA,B)); end;\n",
+     {},
+     "t",
+     "(Aa,(AA,b))",
+     1,
+     "",
+     false,
+     {},
+     {"TAXLABELS \"Aa\" and \"AA\" differ only in letter case: a name is matched to the label "
+      "of its own spelling, to neither in another"}},
+    {"TRANSLATE names that differ only in case are not merged",
+     "#NEXUS\nbegin taxa; taxlabels Homo Pan; end;\n"
+     "begin trees; translate 1 homo, 2 Homo, 3 pan; tree t = (1,(2,3)); end;\n",
+     {},
+     "t",
+     "(homo,(Homo,Pan))",
+     1,
+     "",
+     false,
+     {},
+     {"TRANSLATE names \"Homo\" and \"homo\" differ only in letter case: each keeps its own, "
+      "not merged into TAXLABELS \"Homo\""}},
+    {"TAXLABELS that are other taxa's numbers are labels",
+     "#NEXUS\nbegin taxa; taxlabels 3 1 2; end;\nbegin trees; tree t = ((1,2),3); end;\n",
+     {},
+     "t",
+     "((1,2),3)",
+     1,
+     "",
+     false,
+     {},
+     {"leaf \"1\" read as the TAXLABELS label \"1\" (taxon 2), not as taxon 1 (\"3\") (and 2 "
+      "more)"}},
+    {"TAXLABELS that are numbers beyond the count are labels",
+     "#NEXUS\nbegin taxa; taxlabels 1001 1002 1003; end;\n"
+     "begin trees; tree t = ((1001,1002),3); end;\n",
+     {},
+     "t",
+     "((1001,1002),1003)",
+     1,
+     "",
+     false,
+     {}},
 };
 
 // Two files joined with cat: the second "#NEXUS" is text between blocks, and each file's trees
@@ -267,6 +378,18 @@ const std::string kJoinedAfterCut =
     "#NEXUS\nbegin trees; translate 1 A, 2 B; tree one = (1,2); tree cut = ((1,\n"
     "#NEXUS\nbegin trees; translate 1 X, 2 Y; tree two = (2,1); end;\n";
 const char kRunsOn[] = "tree 2 is cut short: it runs on into \"begin trees\" at 4:1";
+
+// A log cut inside a tree, and another joined after it whose own TAXA block names its leaves.
+const std::string kCutBeforeTaxa =
+    "#NEXUS\nbegin taxa; taxlabels Homo Pan Gorilla; end;\n"
+    "begin trees; tree one = (1,(2,3)); tree cut = ((1,#NEXUS\n"
+    "begin taxa; taxlabels Mus Rattus Cavia; end;\nbegin trees; tree two = (1,(2,3)); end;\n";
+
+// A file that ends "end" without ";" or a line break, and another joined after it.
+const std::string kEndBeforeJoin = "#NEXUS\nbegin taxa; taxlabels Homo Pan Gorilla; end;\n"
+                                   "begin trees; tree one = (1,(2,3));\nend#NEXUS\n"
+                                   "begin taxa; taxlabels Mus Rattus Cavia; end;\n"
+                                   "begin trees; tree two = (1,(2,3)); end;\n";
 
 const ReadCase kJoinedCases[] = {
     {"the first file's tree",
@@ -306,6 +429,7 @@ const ReadCase kJoinedCases[] = {
      3,
      "",
      false,
+     {},
      {kRunsOn}},
     {"the second file's tree, after a cut one",
      kJoinedAfterCut,
@@ -315,7 +439,39 @@ const ReadCase kJoinedCases[] = {
      3,
      "",
      false,
+     {},
      {kRunsOn}},
+    {"the second file's tree, after one cut before its TAXA block",
+     kCutBeforeTaxa,
+     {3, ""},
+     "two",
+     "(Mus,(Rattus,Cavia))",
+     3,
+     "",
+     false,
+     {},
+     {"tree 2 is cut short: it runs on into \"begin taxa\" at 4:1"}},
+    {"the first file's tree, before one cut before a TAXA block",
+     kCutBeforeTaxa,
+     {},
+     "one",
+     "(Homo,(Pan,Gorilla))",
+     3,
+     "",
+     false,
+     {"blocks skipped: TAXA"},
+     {"tree 2 is cut short: it runs on into \"begin taxa\" at 4:1"}},
+    {"the second file's tree, after an END without \";\" or a line break",
+     kEndBeforeJoin,
+     {2, ""},
+     "two",
+     "(Mus,(Rattus,Cavia))",
+     2,
+     "",
+     false,
+     {},
+     {"the command \"end#NEXUS\" of the TREES block is cut short: it runs on into \"begin "
+      "taxa\" at 5:1"}},
 };
 
 void ExpectRead(const ReadCase& c)
@@ -330,6 +486,7 @@ void ExpectRead(const ReadCase& c)
         EXPECT_EQ(tree.damage, c.damage);
         EXPECT_EQ(tree.cut, c.cut);
         EXPECT_EQ(tree.notes, c.notes);
+        EXPECT_EQ(tree.doubts, c.doubts);
     }
 }
 
@@ -379,11 +536,11 @@ const FailureCase kFailureCases[] = {
      "#NEXUS\nbegin taxa; taxlabels A B;\nbegin trees; tree t = (1,2); end;\n",
      {},
      "3:1: expected \"END;\" to close the TAXA block begun at 2:1, found \"begin\""},
-    {"LINK TAXA to a block that is not there",
-     "#NEXUS\nbegin taxa; title A; taxlabels P; end;\nbegin trees; link taxa = B; tree t = (1);"
-     " end;\n",
-     {},
-     "3:26: expected the title of a TAXA block read before, found \"B\""},
+    {"the chosen tree without its \";\" before the next tree",
+     kLog + "   tree gen.4 = (1,(2,3))\n   tree gen.5 = (2,(1,3));\nend;\n",
+     {4, ""},
+     "8:4: expected \";\" after the tree (the tree statement has no \";\" of its own), found "
+     "\"tree\""},
     {"a label after a support value",
      "#NEXUS\nbegin trees; tree t = ((a,b)x::96,c); end;\n",
      {},

@@ -66,10 +66,10 @@ std::string Describe(const Token& token)
     return at + (token.quoted ? "quoted " : "word ") + Escaped(token.text);
 }
 
-// Runs `ops` on the tokenizer ('n' for Next, 's' for SkipStatement, 'h' for the line before its
-// ";", 'k' and 'd' to keep and drop annotations), then Next up to the end of the input. Next,
-// SkipStatement and the line give one line each: the token, "skip" or "skip: end", "head TEXT";
-// a ReadError ends the run with "LINE:COLUMN error MESSAGE".
+// Runs `ops` on the tokenizer ('n' for Next, 's' for SkipStatement, 'l' for SkipStatement that
+// stops at lines, 'k' and 'd' to keep and drop annotations), then Next up to the end of the
+// input. Next and SkipStatement give one line each: the token, "skip", "skip: line" or "skip:
+// end"; a ReadError ends the run with "LINE:COLUMN error MESSAGE".
 std::vector<std::string> Tokens(const std::string& input, std::size_t bufferSize,
                                 const std::string& ops = "")
 {
@@ -80,10 +80,13 @@ std::vector<std::string> Tokens(const std::string& input, std::size_t bufferSize
     {
         for (char op : ops)
         {
-            if (op == 's')
-                out.push_back(tokenizer.SkipStatement() ? "skip" : "skip: end");
-            else if (op == 'h')
-                out.push_back("head " + Escaped(tokenizer.GetLineBeforeSemicolon()));
+            if (op == 's' || op == 'l')
+            {
+                const NexusTokenizer::Skipped skipped = tokenizer.SkipStatement(op == 'l');
+                out.push_back(skipped == NexusTokenizer::Skipped::kSemicolon ? "skip"
+                              : skipped == NexusTokenizer::Skipped::kLine    ? "skip: line"
+                                                                             : "skip: end");
+            }
             else if (op == 'k' || op == 'd')
                 tokenizer.SetKeepAnnotations(op == 'k');
             else
@@ -314,29 +317,24 @@ const TokenCase kTokenCases[] = {
      "a[\n]\r\n'b\rc'\n; d",
      {"skip", "5:3 word d", "5:4 end"},
      "s"},
-    {"the line before the \";\"", "a b;", {"skip", "head a b", "1:5 end"}, "sh"},
-    {"the line before the \";\", from the line's start",
-     "x\n  abc; y",
-     {"skip", "head   abc", "2:8 word y", "2:9 end"},
-     "sh"},
-    {"the line before the \";\", the statement's earlier lines left out",
-     "a\r\nb\rc [x\ny] z;",
-     {"skip", "head y] z", "4:6 end"},
-     "sh"},
-    {"the line before the second \";\" of a line",
-     "a; bc;",
-     {"skip", "skip", "head a; bc", "1:7 end"},
-     "ssh"},
-    {"no line before a \";\" that starts the line", "a\n;", {"skip", "head ", "2:2 end"}, "sh"},
-    {"no line before the end", "a b", {"skip: end", "head ", "1:4 end"}, "sh"},
-    {"the line before the \";\" at 16 bytes",
-     "abcdefghijklmnop;",
-     {"skip", "head abcdefghijklmnop", "1:18 end"},
-     "sh"},
-    {"the line before the \";\" cut at 16 bytes",
-     "0123456789\nabcdefghijklmnopqrstu vw;",
-     {"skip", "head abcdefghijklmnop", "2:26 end"},
-     "sh"},
+    // SkipStatement at lines: before a line's first word that may begin a command, and only there.
+    {"a line of each letter that may begin a command, in either case",
+     "a\nb\nB\ne\nE\nt\nT\nu\nU\n;",
+     {"skip: line", "2:1 word b", "skip: line", "3:1 word B", "skip: line", "4:1 word e",
+      "skip: line", "5:1 word E", "skip: line", "6:1 word t", "skip: line", "7:1 word T",
+      "skip: line", "8:1 word u", "skip: line", "9:1 word U", "skip", "10:2 end"},
+     "lnlnlnlnlnlnlnlnl"},
+    {"blanks and empty lines before the word, any line ends",
+     "a\r\n \t\r\r\n\n  end;",
+     {"skip: line", "5:3 word end", "5:6 punct ;", "5:7 end"},
+     "l"},
+    {"other first letters, and the same letters within a line",
+     "x b\nabc\n1 t\n(u\n'b'\n[\nb] e;",
+     {"skip", "7:6 end"},
+     "l"},
+    {"a line within a comment or a quoted word", "x [\nb] '\nb';", {"skip", "3:4 end"}, "l"},
+    {"no stop at lines without asking", "x\nb;", {"skip", "2:3 end"}, "s"},
+    {"the end after a line break", "x\n ", {"skip: end", "2:2 end"}, "l"},
     {"statement cut off by the end", "a b\n", {"skip: end", "2:1 end"}, "s"},
     {"statement cut off after a CR", "a b\r", {"skip: end", "2:1 end"}, "s"},
     {"skip at the end", "", {"skip: end", "1:1 end"}, "s"},
