@@ -9,18 +9,13 @@
 #include "Bedrock/Exception.h"
 #include "Bedrock/Text.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
+#include "Plx/NexusLineRules.h"
 
 namespace KivImportExport
 {
 
 namespace
 {
-
-// The white space that separates words and may follow END.
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // The blanks that Trim removes: space, tab, line feed and carriage return; vertical tab and form
 // feed stay. A line never holds a line break, so within one only space and tab count.
@@ -64,34 +59,16 @@ std::string_view Trim(std::string_view line)
     return std::string_view(first, static_cast<std::size_t>(last - first));
 }
 
-// Only the first "END" counts, and what stands before it does not: BACKEND; ends a block,
-// FRIENDS END; does not. `at` is where the first "END" of `line` stands, or npos.
-bool IsEndLine(std::string_view line, std::size_t at)
-{
-    if (at == std::string_view::npos)
-        return false;
-    const std::size_t after = at + 3;
-    if (after == line.size())
-        return true;
-    const char next = line[after];
-    return IsSpace(next) || next == ';' || line.compare(after, 5, "BLOCK") == 0;
-}
-
-bool IsEndLine(std::string_view line)
-{
-    return IsEndLine(line, line.find("END"));
-}
-
 std::size_t SkipSpace(std::string_view line, std::size_t at)
 {
-    while (at < line.size() && IsSpace(line[at]))
+    while (at < line.size() && Plx::IsNexusSpace(line[at]))
         ++at;
     return at;
 }
 
 std::size_t SkipWord(std::string_view line, std::size_t at)
 {
-    while (at < line.size() && !IsSpace(line[at]))
+    while (at < line.size() && !Plx::IsNexusSpace(line[at]))
         ++at;
     return at;
 }
@@ -177,7 +154,7 @@ void NexusTreeReader::SkipBlock()
     std::string_view line;
     while (ReadLine(line))
     {
-        if (IsEndLine(line))
+        if (Plx::IsNexusEndLine(line))
             return;
     }
 }
@@ -218,7 +195,7 @@ void NexusTreeReader::ReadTreesBlock()
         if (!collecting)
             collecting = !mayHoldKeyword || !Holds(trimmed, "TRANSLATE");
         const std::size_t endAt = mayHoldKeyword ? trimmed.find("END") : std::string_view::npos;
-        const bool endLine = IsEndLine(trimmed, endAt);
+        const bool endLine = Plx::IsNexusEndLine(trimmed, endAt);
         if (collecting)
             Collect(trimmed,
                     !mayHoldKeyword || (endAt == std::string_view::npos &&

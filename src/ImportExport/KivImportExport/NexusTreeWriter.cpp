@@ -1,11 +1,10 @@
 #include "ImportExport/KivImportExport/NexusTreeWriter.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <iterator>
 
 #include "Bedrock/Exception.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
+#include "Plx/NexusLineRules.h"
 
 namespace KivImportExport
 {
@@ -57,31 +56,9 @@ void NexusTreeWriter::Visit(Plx::KivData& record)
     m_output.write("\nEND;\n", 6);
 }
 
-// Quotes are dropped; a name with an underscore is quoted so that the underscore stays one,
-// otherwise its blanks become underscores. Nothing else is escaped.
 void NexusTreeWriter::FormatLeafName(const std::string& name, std::string& text) const
 {
-    bool quote = false;
-    bool blank = false;
-    bool underscore = false;
-    for (const char c : name)
-    {
-        quote = quote || c == '\'';
-        blank = blank || c == ' ';
-        underscore = underscore || c == '_';
-    }
-    if (underscore)
-        text += '\'';
-    const std::size_t start = text.size();
-    if (quote)
-        std::copy_if(name.begin(), name.end(), std::back_inserter(text),
-                     [](char c) { return c != '\''; });
-    else
-        text += name;
-    if (underscore)
-        text += '\'';
-    else if (blank)
-        std::replace(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), ' ', '_');
+    Plx::AppendWrittenLeafName(text, name);
 }
 
 } // namespace KivImportExport

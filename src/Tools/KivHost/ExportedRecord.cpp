@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Bedrock/Text.h"
+#include "Plx/NexusLineRules.h"
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/PluginForm.h"
 #include "Tools/KivHost/TerminalText.h"
@@ -39,14 +40,15 @@ ExportedRecord::ExportedRecord(boost::shared_ptr<Plx::KivData> record)
     const Plx::KivData::TranslateTable& table = record->GetTranslateTable();
     std::size_t bytes = 0;
     for (const auto& [label, name] : table)
-        bytes += label.size() + WrittenSize(name);
+        bytes += label.size() + Plx::WrittenLeafNameSize(name);
     m_text.reserve(bytes);
     m_entries.reserve(table.size());
     for (const auto& [label, name] : table)
     {
-        m_entries.push_back({CheckedSize(label.size()), CheckedSize(WrittenSize(name))});
+        m_entries.push_back(
+            {CheckedSize(label.size()), CheckedSize(Plx::WrittenLeafNameSize(name))});
         m_text += label;
-        AppendWritten(m_text, name);
+        Plx::AppendWrittenLeafName(m_text, name);
     }
     record->SetTranslateTable(Plx::KivData::TranslateTable());
     m_record = std::move(record);
@@ -111,7 +113,7 @@ std::string ExportedRecord::AddedEntry(std::string_view label, std::string_view 
     {
         const EntryText entry = TextOf(i, offset);
         if (entry.label.empty() ||
-            std::find_if(entry.label.begin(), entry.label.end(), IsReaderSpace) !=
+            std::find_if(entry.label.begin(), entry.label.end(), Plx::IsNexusSpace) !=
                 entry.label.end() ||
             entry.written.find_first_of("\r\n") != std::string_view::npos)
             why = Cause(entry, false);

@@ -4,24 +4,13 @@
 #include <array>
 
 #include "Plx/NewickLabel.h"
+#include "Plx/NexusLineRules.h"
 
 namespace KivHost
 {
 
 namespace
 {
-
-// The reader's test for the line that ends a block: its first END, followed by nothing, white
-// space, ";" or BLOCK.
-bool IsEndLine(std::string_view line)
-{
-    const std::size_t at = line.find("END");
-    if (at == std::string_view::npos)
-        return false;
-    const std::size_t after = at + 3;
-    return after == line.size() || IsReaderSpace(line[after]) || line[after] == ';' ||
-           line.compare(after, 5, "BLOCK") == 0;
-}
 
 bool Triggers(const FormRule& rule, std::string_view text)
 {
@@ -122,11 +111,6 @@ bool LowerKeyword(std::string& text, std::string_view keyword)
 
 } // namespace
 
-bool IsReaderSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 unsigned RuleHolder(const FormRule& rule, std::string_view label, std::string_view written,
                     bool last)
 {
@@ -134,7 +118,7 @@ unsigned RuleHolder(const FormRule& rule, std::string_view label, std::string_vi
     {
         std::string line = std::string(label) + ' ' + std::string(written);
         line += last ? ';' : ',';
-        if (!IsEndLine(line))
+        if (!Plx::IsNexusEndLine(line))
             return 0;
     }
     if ((rule.places & kInLabel) != 0 && Triggers(rule, label))
@@ -143,24 +127,6 @@ unsigned RuleHolder(const FormRule& rule, std::string_view label, std::string_vi
     const unsigned nameBits = kInName | (quoted ? 0u : static_cast<unsigned>(kInUnquotedName));
     return (rule.places & nameBits) != 0 && Triggers(rule, written) ? static_cast<unsigned>(kInName)
                                                                     : 0u;
-}
-
-void AppendWritten(std::string& out, std::string_view name)
-{
-    const bool quoted = name.find('_') != std::string_view::npos;
-    if (quoted)
-        out += '\'';
-    for (const char c : name)
-        if (c != '\'')
-            out += !quoted && c == ' ' ? '_' : c;
-    if (quoted)
-        out += '\'';
-}
-
-std::size_t WrittenSize(std::string_view name)
-{
-    const std::size_t quotes = static_cast<std::size_t>(std::count(name.begin(), name.end(), '\''));
-    return name.size() - quotes + (name.find('_') != std::string_view::npos ? 2 : 0);
 }
 
 bool FitLeafName(std::string_view name, std::string& fitted)

@@ -120,18 +120,12 @@ inline constexpr const char* kFitRules =
     "written in capitals are written in small letters. In inner labels [ ; and line breaks become "
     "\"_\", and a label with blanks or punctuation is quoted.";
 
-// The reader's white space: what separates a label from its name, and may follow END.
-bool IsReaderSpace(char c);
-
 // Whether `rule` applies to the TRANSLATE line of `label` and `written`, the leaf name as the
-// writer wrote it (AppendWritten), on the last line of the table or not: kInLabel where the label
-// triggers it, else kInName where the name does, else 0. Only rules of a label or a name apply.
+// writer wrote it (Plx::AppendWrittenLeafName), on the last line of the table or not: kInLabel
+// where the label triggers it, else kInName where the name does, else 0. Only rules of a label or a
+// name apply.
 unsigned RuleHolder(const FormRule& rule, std::string_view label, std::string_view written,
                     bool last);
-
-// The writer's form of a leaf name on its TRANSLATE line, appended to `out`, and its size.
-void AppendWritten(std::string& out, std::string_view name);
-std::size_t WrittenSize(std::string_view name);
 
 // A leaf name fitted to the form, so that the writer leaves it as it is and the reader gives it
 // back: every rule for a name in its FormFit. False when the name is already such a name.

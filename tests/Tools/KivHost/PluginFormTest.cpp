@@ -10,6 +10,7 @@
 #include "ImportExport/KivImportExport/NexusTreeWriter.h"
 #include "Plx/CTree.h"
 #include "Plx/KivData.h"
+#include "Plx/NexusLineRules.h"
 #include "Support/NexusFixtures.h"
 #include "Tools/KivHost/ExportedRecord.h"
 #include "Tools/KivHost/TerminalText.h"
@@ -164,9 +165,9 @@ TEST(PluginForm, EachRuleOfAnEntryIsWhatThePluginDoes)
                 // The written line holds the writer's form that the check expects of it.
                 const std::string label = rule.trigger == FormTrigger::kEndLine ? "2" : "1";
                 std::string line = "\t\t" + label + " ";
-                KivHost::AppendWritten(line, sample);
+                Plx::AppendWrittenLeafName(line, sample);
                 EXPECT_NE(trip.written.find(line), std::string::npos) << trip.written;
-                EXPECT_EQ(KivHost::WrittenSize(sample), line.size() - 4);
+                EXPECT_EQ(Plx::WrittenLeafNameSize(sample), line.size() - 4);
 
                 // Every rule of a name has its fit, which the plug-in then leaves alone.
                 std::string fitted;
