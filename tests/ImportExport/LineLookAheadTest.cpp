@@ -84,12 +84,12 @@ const LineCase kLineCases[] = {
 };
 
 // Every chunk size from one byte up puts each byte of each text at a chunk boundary, and each
-// pair of neighbours on either side of one.
+// pair of neighbours on either side of one. A chunk of no bytes is read as one of one byte.
 TEST(LineLookAhead, ReadsLinesWhereverTheChunksEnd)
 {
     for (const LineCase& c : kLineCases)
     {
-        for (std::size_t chunkSize = 1; chunkSize <= c.text.size() + 1; ++chunkSize)
+        for (std::size_t chunkSize = 0; chunkSize <= c.text.size() + 1; ++chunkSize)
         {
             SCOPED_TRACE(testing::Message() << c.name << ", chunks of " << chunkSize);
             const Read read = ReadAll(c.text, chunkSize);

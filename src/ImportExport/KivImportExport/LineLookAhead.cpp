@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+// The search below takes sixteen bytes at a time with SSE2 and eight at a time in a 64-bit word
+// elsewhere; KIV_LOOKAHEAD_WORDS chooses the word search where SSE2 is there too, so that its
+// tests run on every build machine.
+#if defined(__SSE2__) && !defined(KIV_LOOKAHEAD_WORDS)
+#define KIV_LOOKAHEAD_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -23,7 +27,7 @@ constexpr std::streamsize kLargestHint = std::streamsize{1} << 30;
 // time, since a TREE statement may be one line of many megabytes.
 const char* FindAny(const char* next, const char* end, char a, char b, char c)
 {
-#if defined(__SSE2__)
+#if defined(KIV_LOOKAHEAD_SSE2)
     const __m128i fillA = _mm_set1_epi8(a);
     const __m128i fillB = _mm_set1_epi8(b);
     const __m128i fillC = _mm_set1_epi8(c);
@@ -122,23 +126,14 @@ inline LineLookAhead::Stop LineLookAhead::Advance(char mark, bool keep)
 LineLookAhead::Result LineLookAhead::ReadLine(std::string_view& line)
 {
     StartLine();
-    // Most lines lie whole in the chunk and hold no comment: they are viewed where they are.
-    if (!m_skipLineFeed)
-    {
-        const char* const stop = FindAny(m_next, m_end, '[', '\r', '\n');
-        if (stop != m_end && *stop != '[')
-        {
-            line = m_view = std::string_view(m_next, static_cast<std::size_t>(stop - m_next));
-            m_skipLineFeed = *stop == '\r';
-            m_next = stop + 1;
-            return Result::kLine;
-        }
-    }
+    // Most lines hold no comment, so their first stop is their line break: the first step is a
+    // call of its own, with constant arguments, which the compiler makes a copy of Advance for.
+    Stop stop = Advance('[', true);
     bool inComment = false;
     bool breakInComment = false;
-    for (;;)
+    for (;; stop = Advance(inComment ? ']' : '[', !inComment))
     {
-        switch (Advance(inComment ? ']' : '[', !inComment))
+        switch (stop)
         {
         case Stop::kReadError:
             return Result::kReadError;
