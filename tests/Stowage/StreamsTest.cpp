@@ -214,24 +214,29 @@ const LineCase kLineCases[] = {
      {kLong, "second"},
      "third"},
     {"raw read right after the split CR", kLong + "\r\n\nthird", 70000, {kLong}, "\nthird"},
+    {"raw reads after a CR LF keep a later LF", "#NEXUS\r\nB\nC\n", 512, {"#NEXUS"}, "B\nC\n"},
     {"line ends at the read-ahead", kLong + "a\r\nsecond", 70000, {kLong + "a"}, "second"},
     {"line crosses the read-ahead", kLong + "aa\rsecond", 70000, {kLong + "aa", "second"}, ""},
 };
 
+// The rest is read in one raw read, and again a byte a read, so that a raw read also ends right
+// before a line break.
 TEST_F(StreamsTest, LineReadsStopAtTheFirstBreakAndRawReadsContinueAfterIt)
 {
     for (const StreamKind& kind : Kinds())
         for (const LineCase& c : kLineCases)
-        {
-            if (kind.tricklesBytes && c.content.size() > 100)
-                continue;
-            SCOPED_TRACE(std::string(kind.name) + ": " + c.name);
-            auto stream = kind.make(c.content);
-            for (const std::string& line : c.lines)
-                EXPECT_EQ(ReadOnce(*stream, c.capacity, kReadLine), line);
-            EXPECT_EQ(ReadRest(*stream), c.rest);
-            EXPECT_EQ(ReadOnce(*stream, c.capacity, kReadLine), "") << "after the end";
-        }
+            for (const std::int32_t restCapacity : {1000, 1})
+            {
+                if (kind.tricklesBytes && c.content.size() > 100)
+                    continue;
+                SCOPED_TRACE(std::string(kind.name) + ": " + c.name + ", the rest in reads of " +
+                             std::to_string(restCapacity));
+                auto stream = kind.make(c.content);
+                for (const std::string& line : c.lines)
+                    EXPECT_EQ(ReadOnce(*stream, c.capacity, kReadLine), line);
+                EXPECT_EQ(ReadRest(*stream, restCapacity), c.rest);
+                EXPECT_EQ(ReadOnce(*stream, c.capacity, kReadLine), "") << "after the end";
+            }
 }
 
 TEST_F(StreamsTest, RawReadsDeliverEveryByteInShortReadsThenTheEndAgainAndAgain)
@@ -487,6 +492,48 @@ TEST_F(StreamsTest, ReadInterruptedByASignalIsResumed)
         EXPECT_EQ(ReadOnce(stream, 16, mode), "");
     }
     ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// errno is set only by a call that fails: a read at the end of a file that finds errno saying
+// EINTR from before is the end all the same, not a read to try again. (In a child process, which
+// an alarm ends should the read never return.)
+TEST_F(StreamsTest, EndOfFileIsTheEndWhateverErrnoHeldBefore)
+{
+    const std::string path = WriteFile("");
+    for (std::int32_t mode : {InputStream::kReadBytes, kReadLine})
+    {
+        SCOPED_TRACE(mode == kReadLine ? "line" : "raw");
+        EXPECT_EXIT(
+            {
+                ::alarm(5);
+                Stowage::FileInputStream stream(path);
+                char buffer[16];
+                errno = EINTR;
+                const std::int32_t got = stream.Read(buffer, sizeof buffer, g_log, mode);
+                std::_Exit(got == 0 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// A new file gets read and write permission for all that the umask leaves, as any program's
+// new file does (root, which the tests may run as, would not notice a missing read bit).
+TEST_F(StreamsTest, FileOutputStreamCreatesAFileWithTheModeThatTheUmaskLeaves)
+{
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}})
+    {
+        SCOPED_TRACE(mask);
+        const std::string path = (m_folder / ("new" + std::to_string(mask))).string();
+        const mode_t previous = ::umask(mask);
+        {
+            Stowage::FileOutputStream out(path);
+            EXPECT_TRUE(out.IsOpen());
+        }
+        ::umask(previous);
+        struct stat info;
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+    }
 }
 
 // A write error stays: later writes fail with it, also once the cause has gone, so that a file

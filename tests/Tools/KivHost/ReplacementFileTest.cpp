@@ -1,5 +1,6 @@
 #include "Tools/KivHost/ReplacementFile.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -127,6 +128,50 @@ TEST_F(ReplacementFileTest, RefusesAFileWithOtherHardLinks)
     ASSERT_EQ(::unlink(Path("other name.nex").c_str()), 0);
     Replace(target, "new");
     EXPECT_EQ(Read(target), "new");
+}
+
+using Handler = void (*)(int);
+
+Handler HandlerOf(int signal)
+{
+    struct sigaction action = {};
+    ::sigaction(signal, nullptr, &action);
+    return action.sa_handler;
+}
+
+// While its temporary file exists, a signal that ends the program removes the file first, and a
+// write past the file size limit fails with EFBIG where SIGXFSZ would end the program unreported.
+// Once the file is renamed or removed, the program's own dispositions are back: a later write
+// past the limit (a report to a log that is too large) ends it as it would without one.
+TEST_F(ReplacementFileTest, GivesTheSignalsBackOnceItsTemporaryFileIsGone)
+{
+    const int signals[] = {SIGTERM, SIGHUP, SIGXFSZ};
+    struct sigaction defaults = {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    struct sigaction saved[std::size(signals)];
+    for (std::size_t i = 0; i < std::size(signals); ++i)
+        ASSERT_EQ(::sigaction(signals[i], &defaults, &saved[i]), 0);
+    for (const bool commit : {true, false})
+    {
+        SCOPED_TRACE(commit ? "committed" : "removed");
+        {
+            ReplacementFile file(Path("out.nex"));
+            EXPECT_EQ(HandlerOf(SIGXFSZ), SIG_IGN);
+            EXPECT_NE(HandlerOf(SIGTERM), SIG_DFL);
+            EXPECT_NE(HandlerOf(SIGHUP), SIG_DFL);
+            if (commit)
+            {
+                file.Commit();
+                for (const int signal : signals)
+                    EXPECT_EQ(HandlerOf(signal), SIG_DFL) << "signal " << signal;
+            }
+        }
+        for (const int signal : signals)
+            EXPECT_EQ(HandlerOf(signal), SIG_DFL) << "signal " << signal;
+    }
+    for (std::size_t i = 0; i < std::size(signals); ++i)
+        ::sigaction(signals[i], &saved[i], nullptr);
 }
 
 } // namespace
