@@ -1,5 +1,5 @@
 #pragma once
-// The page's script and style sheet, made from page/TreePage.js and page/TreePage.css.
+// The page's script, bundled from the modules of page/, and its style sheet, page/TreePage.css.
 
 #include <string_view>
 

@@ -1,11 +1,11 @@
 #include "Tools/TreeDrawing/PageWriter.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <memory>
 
+#include <absl/strings/escaping.h>
 #include <glib.h>
+#include <nlohmann/json.hpp>
 
 #include "Tools/TreeDrawing/DisplayText.h"
 #include "Tools/TreeDrawing/DrawingRules.h"
@@ -13,6 +13,7 @@
 #include "Tools/TreeDrawing/OutputFile.h"
 #include "Tools/TreeDrawing/PageAssets.h"
 #include "Tools/TreeDrawing/PangoTextMeasurer.h"
+#include "Tools/TreeDrawing/NumberLabel.h"
 #include "Tools/TreeDrawing/SubtreeSummary.h"
 #include "Tools/TreeDrawing/TreeLayouter.h"
 #include "Tools/TreeDrawing/TreeUnits.h"
@@ -26,22 +27,9 @@ namespace
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "the page reads its arrays as little-endian, as they lie in memory here");
 
-// `size` bytes at `data` as base64, appended to `out`.
-void AppendBase64(std::string& out, const void* data, std::size_t size)
+std::string Base64(const void* data, std::size_t size)
 {
-    const auto* in = static_cast<const guchar*>(data);
-    // GLib writes at most 4 bytes for each 3 and 4 more for what it holds back, a step at a time.
-    constexpr std::size_t kStep = 3 << 20;
-    gint state = 0;
-    gint save = 0;
-    const std::size_t start = out.size();
-    out.resize(start + (size / 3 + 2) * 4 + 8);
-    auto* end = reinterpret_cast<gchar*>(&out[start]);
-    for (std::size_t done = 0; done < size; done += kStep)
-        end += g_base64_encode_step(in + done, std::min(kStep, size - done), FALSE, end, &state,
-                                    &save);
-    end += g_base64_encode_close(FALSE, end, &state, &save);
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    return absl::Base64Escape(absl::string_view(static_cast<const char*>(data), size));
 }
 
 // SHA-256 of `text` in base64, as a Content-Security-Policy names a script or style sheet.
@@ -54,9 +42,7 @@ std::string Sha256(std::string_view text)
     gsize length = sizeof digest;
     g_checksum_get_digest(checksum, digest, &length);
     g_checksum_free(checksum);
-    std::string out;
-    AppendBase64(out, digest, length);
-    return out;
+    return Base64(digest, length);
 }
 
 // The data of the page: one array a block.
@@ -65,6 +51,7 @@ struct TreeData
     std::vector<std::int32_t> parents;
     std::vector<float> units;
     std::string texts;   // the leaf's name or the inner node's label, one line a node
+    std::string labels;  // the inner label as drawn where it differs (rounded), one line a node
     std::string lengths; // the branch length as written, one line a node
     bool byLength = false;
 };
@@ -82,9 +69,18 @@ TreeData Collect(const TreeView& tree, const DrawingOptions& options)
         const auto node = static_cast<std::int32_t>(i);
         data.parents.push_back(tree.Parent(node));
         // DisplayText turns every control character, the line break too, into U+FFFD.
+        const std::size_t start = data.texts.size();
         if (options.innerLabels || tree.IsLeaf(node))
             AppendDisplayText(data.texts, tree.Name(node), PageWriter::kMaxTextCharacters);
+        if (!tree.IsLeaf(node) && data.texts.size() > start)
+        {
+            const std::string_view exact = std::string_view(data.texts).substr(start);
+            const std::string rounded = NumberLabel(exact, NumberForm::Rounded);
+            if (rounded != exact)
+                data.labels += rounded;
+        }
         data.texts += '\n';
+        data.labels += '\n';
         if (tree.HasLength(node))
             AppendDisplayText(data.lengths, tree.Length(node), 40);
         data.lengths += '\n';
@@ -92,36 +88,12 @@ TreeData Collect(const TreeView& tree, const DrawingOptions& options)
     return data;
 }
 
-// The constants that the page's layout shares with the pictures', as JSON: numbers and fixed
-// texts only, nothing of the file.
-std::string Rules(bool byLength, bool innerLabels)
-{
-    const auto number = [](double value) { return std::to_string(value); };
-    std::string json =
-        "{\"minRowHeight\":" + number(TreeLayouter::kMinRowHeight) + ",\"gap\":" + number(kGap) +
-        ",\"minWedgeWidth\":" + number(kMinWedgeWidth) + ",\"fontPerRow\":" + number(kFontPerRow) +
-        ",\"minFont\":" + number(kMinFontSize) + ",\"maxFont\":" + number(kMaxFontSize) +
-        ",\"innerFontScale\":" + number(kInnerFontScale) +
-        ",\"wedgeHalfPerRow\":" + number(kWedgeHalfPerRow) +
-        ",\"maxWedgeHalf\":" + number(kMaxWedgeHalf) + ",\"font\":\"" +
-        PangoTextMeasurer::kFontFamily + "\",\"wedgeFill\":\"" + kWedgeFill +
-        "\",\"foldedFill\":\"#a9c4eb\",\"matchFill\":\"#ffe14d\","
-        "\"currentFill\":\"#ff9d2e\",\"byLength\":" +
-        (byLength ? "true" : "false") + ",\"innerLabels\":" + (innerLabels ? "true" : "false") +
-        ",\"styles\":{";
-    for (const LabelStyle& style : LabelStyles())
-        json += std::string(style.kind == LabelKind::Leaf ? "" : ",") + "\"" + style.name +
-                "\":{\"colour\":\"" + style.CssColour() +
-                "\",\"bold\":" + (style.bold ? "true" : "false") + "}";
-    return json + "}}";
-}
-
 void AppendBlock(std::string& out, const char* id, const void* data, std::size_t size)
 {
     out += "<script type=\"application/octet-stream\" id=\"";
     out += id;
     out += "\">";
-    AppendBase64(out, data, size);
+    out += Base64(data, size);
     out += "</script>\n";
 }
 
@@ -143,31 +115,104 @@ std::string Head(const std::string& title)
            "<button id=\"next\" title=\"Next match (Enter)\">&#9660;</button>\n"
            "<span id=\"count\"></span>\n"
            "<button id=\"fit\" title=\"The whole tree in the window\">Fit</button>\n"
-           "</header>\n<main><canvas id=\"tree\"></canvas><div id=\"tip\" hidden></div></main>\n";
+           "<button id=\"midpoint\" title=\"Root halfway along the longest path\">Midpoint "
+           "root</button>\n"
+           "<button id=\"ladder-down\" title=\"Smaller subtrees first\">Ladderize "
+           "&#8600;</button>\n"
+           "<button id=\"ladder-up\" title=\"Larger subtrees first\">Ladderize "
+           "&#8599;</button>\n"
+           "<button id=\"reset\" title=\"The tree as the file has it\">Reset</button>\n"
+           "<button id=\"save-svg\" title=\"Save this view as SVG\">Save SVG</button>\n"
+           "<button id=\"save-png\" title=\"Save this view as PNG\">Save PNG</button>\n"
+           "</header>\n<main><canvas id=\"tree\"></canvas><div id=\"tip\" hidden></div>\n"
+           "<aside id=\"panel\"><pre id=\"panel-text\"></pre>\n<div class=\"actions\">"
+           "<button id=\"copy-names\">Copy names</button><button id=\"panel-fold\">Fold</button>"
+           "<button id=\"panel-rotate\">Rotate</button>"
+           "<button id=\"panel-reroot\">Reroot here</button></div></aside></main>\n";
 }
 
 } // namespace
+
+std::string PageWriter::Rules(bool byLength, bool innerLabels)
+{
+    nlohmann::json styles = nlohmann::json::object();
+    for (const LabelStyle& style : LabelStyles())
+        styles[style.name] = {{"colour", style.CssColour()}, {"bold", style.bold}};
+    const nlohmann::json rules = {
+        {"margin", kMargin},
+        {"titleBand", kTitleBand},
+        {"scaleBand", kScaleBand},
+        {"scaleFont", kScaleSize},
+        {"scaleTick", kScaleTick},
+        {"gap", kGap},
+        {"minWedgeWidth", kMinWedgeWidth},
+        {"fontPerRow", kFontPerRow},
+        {"minFont", kMinFontSize},
+        {"maxFont", kMaxFontSize},
+        {"innerFontScale", kInnerFontScale},
+        {"innerLabelBack", kInnerLabelBack},
+        {"innerLabelRise", kInnerLabelRise},
+        {"minNameRow", kMinNameRow},
+        {"minRowHeight", TreeLayouter::kMinRowHeight},
+        {"thinLineBelow", kThinLineBelowRow},
+        {"thinLine", kThinLine},
+        {"line", kLine},
+        {"wedgeHalfPerRow", kWedgeHalfPerRow},
+        {"maxWedgeHalf", kMaxWedgeHalf},
+        {"font", PangoTextMeasurer::kFontFamily},
+        {"wedgeFill", kWedgeFill},
+        {"lineColour", kLineColour},
+        {"background", kBackground},
+        {"foldedFill", "#a9c4eb"},
+        {"matchFill", "#ffe14d"},
+        {"currentFill", "#ff9d2e"},
+        {"summary",
+         {{"leaf", kLeafWord},
+          {"leaves", kLeavesWord},
+          {"afterCount", kAfterCount},
+          {"between", kBetweenEnds},
+          {"labelOpen", kLabelOpen},
+          {"labelClose", kLabelClose}}},
+        {"styles", styles},
+        {"byLength", byLength},
+        {"innerLabels", innerLabels},
+    };
+    // "<" written as \u003c, so that no text of the rules can end the block that holds them.
+    std::string json = rules.dump();
+    std::string out;
+    out.reserve(json.size());
+    for (const char c : json)
+        if (c == '<')
+            out += "\\u003c";
+        else
+            out += c;
+    return out;
+}
 
 std::string PageWriter::Render(const TreeView& tree, const DrawingOptions& options)
 {
     const std::size_t leafCount = tree.GetLeafCount();
     const std::string title = DisplayText(options.title, kMaxTextCharacters);
-    std::string page = Head((title.empty() ? "" : title + " — ") + LeafCountText(leafCount));
+    const std::string heading = (title.empty() ? "" : title + " — ") + LeafCountText(leafCount);
+    std::string page = Head(heading);
     {
         const TreeData data = Collect(tree, options);
         page.reserve(page.size() +
-                     (data.parents.size() * 8 + data.texts.size() + data.lengths.size()) * 4 / 3 +
+                     (data.parents.size() * 8 + data.texts.size() + data.labels.size() +
+                      data.lengths.size()) *
+                         4 / 3 +
                      kPageScript.size() + 4096);
         page += "<script type=\"application/json\" id=\"kiv-rules\">" +
                 Rules(data.byLength, options.innerLabels) + "</script>\n";
-        AppendBlock(page, "kiv-title", title.data(), title.size());
+        AppendBlock(page, "kiv-heading", heading.data(), heading.size());
         AppendBlock(page, "kiv-parents", data.parents.data(), data.parents.size() * 4);
         AppendBlock(page, "kiv-units", data.units.data(), data.units.size() * 4);
         AppendBlock(page, "kiv-texts", data.texts.data(), data.texts.size());
+        AppendBlock(page, "kiv-labels", data.labels.data(), data.labels.size());
         AppendBlock(page, "kiv-lengths", data.lengths.data(), data.lengths.size());
     }
-    // A module, so that its names stay its own rather than the window's.
-    page += "<script type=\"module\">";
+    // One function's scope, bundled from the page's modules, so its names stay its own.
+    page += "<script>";
     page += kPageScript;
     page += "</script>\n</body>\n</html>\n";
     return page;

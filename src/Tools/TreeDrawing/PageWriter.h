@@ -15,8 +15,9 @@ namespace TreeDrawing
 // data blocks that are never run or parsed as markup: parent indices (int32) and each node's
 // distance from the root in tree units (float32, from MeasureUnits, so the page sits the nodes as
 // the pictures do), both little-endian and base64; the names, inner labels and branch lengths as
-// written, as UTF-8 lines made fit to show (DisplayText), also base64. About 11 bytes a node and
-// 1.33 times the texts.
+// written, and the inner labels as drawn (NumberLabel) where they differ, as UTF-8 lines made
+// fit to show (DisplayText), also base64; the heading; and the rules of the layout (Rules) as
+// JSON. About 12 bytes a node and 1.33 times the texts.
 class PageWriter final
 {
 public:
@@ -24,6 +25,11 @@ public:
     static constexpr std::size_t kMaxTextCharacters = 200;
 
     static std::string Render(const TreeView& tree, const DrawingOptions& options);
+
+    // The sizes, colours and words that the page's script lays the tree out with, as JSON: the
+    // constants of the pictures (DrawingRules.h, SubtreeSummary.h, LabelStyles), nothing of the
+    // file but whether it is drawn by length and with inner labels.
+    static std::string Rules(bool byLength, bool innerLabels);
 
     // Throws DrawingError, naming the file `shownName` (or `path`), when it cannot be written.
     static void Write(const std::string& page, const std::string& path,

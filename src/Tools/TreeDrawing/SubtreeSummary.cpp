@@ -5,18 +5,18 @@ namespace TreeDrawing
 
 std::string LeafCountText(std::size_t count)
 {
-    return std::to_string(count) + (count == 1 ? " leaf" : " leaves");
+    return std::to_string(count) + " " + (count == 1 ? kLeafWord : kLeavesWord);
 }
 
 std::string SubtreeSummary(std::size_t leaves, std::string_view first, std::string_view last,
                            std::string_view label)
 {
-    std::string text = LeafCountText(leaves) + ": ";
+    std::string text = LeafCountText(leaves) + kAfterCount;
     text += first;
     if (leaves > 1)
-        (text += " … ") += last;
+        (text += kBetweenEnds) += last;
     if (!label.empty())
-        ((text += " [") += label) += "]";
+        ((text += kLabelOpen) += label) += kLabelClose;
     return text;
 }
 

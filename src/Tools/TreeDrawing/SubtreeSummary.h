@@ -12,6 +12,14 @@
 namespace TreeDrawing
 {
 
+// The words of a summary, which the page puts together as this does.
+constexpr const char* kLeafWord = "leaf";
+constexpr const char* kLeavesWord = "leaves";
+constexpr const char* kAfterCount = ": ";
+constexpr const char* kBetweenEnds = " … ";
+constexpr const char* kLabelOpen = " [";
+constexpr const char* kLabelClose = "]";
+
 // "1 leaf", "2 leaves", ...
 std::string LeafCountText(std::size_t count);
 

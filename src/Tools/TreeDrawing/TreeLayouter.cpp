@@ -19,11 +19,6 @@ namespace TreeDrawing
 namespace
 {
 
-constexpr double kMargin = 12;
-constexpr double kTitleSize = 14;
-constexpr double kTitleBand = 30;
-constexpr double kScaleBand = 30;
-constexpr double kScaleSize = 11;
 constexpr double kDefaultRowHeight = 18;
 constexpr int kDefaultMinWidth = 800;
 constexpr int kDefaultMaxWidth = 1600;
@@ -41,20 +36,6 @@ std::string Shortest(double value)
 std::string Counted(std::size_t count, const char* one, const char* many)
 {
     return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// About a fifth of `span`, rounded down to 1, 2 or 5 times a power of ten.
-double ScaleLength(double span)
-{
-    const double raw = span / 5;
-    const int exponent = static_cast<int>(std::floor(std::log10(raw)));
-    const double mantissa = raw / std::pow(10.0, exponent);
-    const char digit = mantissa >= 5 ? '5' : mantissa >= 2 ? '2' : '1';
-    // Read back from its decimal text, so that the label shows 0.05 and not 0.05000000000000001.
-    const std::string text = std::string(1, digit) + "e" + std::to_string(exponent);
-    double value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
 }
 
 int Side(int requested, int fallback, const char* what)
@@ -250,7 +231,7 @@ private:
         m_rowHeight = (m_bottom - m_top) / static_cast<double>(m_rows.size());
         m_fontSize = FontSizeFor(m_rowHeight);
         m_scale = Scale();
-        m_layout.lineWidth = m_rowHeight < 14 ? 0.75 : 1;
+        m_layout.lineWidth = LineWidthFor(m_rowHeight);
         PlaceRows();
         PlaceJoints();
         if (m_lengths && m_scale > 0)
@@ -324,9 +305,10 @@ private:
             {
                 // Above the node's branch, ending at the node; the root's has no branch.
                 const bool root = joint.node == 0;
-                m_layout.labels.push_back(
-                    {root ? jointX + kGap : jointX - 2, jointY - m_layout.lineWidth - 1,
-                     m_fontSize * kInnerFontScale, !root, LabelKind::Inner, DisplayText(label)});
+                m_layout.labels.push_back({root ? jointX + kGap : jointX - kInnerLabelBack,
+                                           jointY - m_layout.lineWidth - kInnerLabelRise,
+                                           m_fontSize * kInnerFontScale, !root, LabelKind::Inner,
+                                           DisplayText(label)});
             }
         }
     }
@@ -337,8 +319,9 @@ private:
         const double length = units * scale;
         const double barY = m_layout.height - kMargin - kScaleBand / 2;
         m_layout.segments.push_back({m_left, barY, m_left + length, barY});
-        m_layout.segments.push_back({m_left, barY - 4, m_left, barY + 4});
-        m_layout.segments.push_back({m_left + length, barY - 4, m_left + length, barY + 4});
+        m_layout.segments.push_back({m_left, barY - kScaleTick, m_left, barY + kScaleTick});
+        m_layout.segments.push_back(
+            {m_left + length, barY - kScaleTick, m_left + length, barY + kScaleTick});
         m_layout.labels.push_back({m_left + length + kGap,
                                    barY + m_measurer.BaselineBelowMiddle(kScaleSize), kScaleSize,
                                    false, LabelKind::Scale, Shortest(units)});
@@ -375,6 +358,19 @@ private:
 };
 
 } // namespace
+
+double ScaleLength(double span)
+{
+    const double raw = span / 5;
+    const int exponent = static_cast<int>(std::floor(std::log10(raw)));
+    const double mantissa = raw / std::pow(10.0, exponent);
+    const char digit = mantissa >= 5 ? '5' : mantissa >= 2 ? '2' : '1';
+    // Read back from its decimal text, so that the label shows 0.05 and not 0.05000000000000001.
+    const std::string text = std::string(1, digit) + "e" + std::to_string(exponent);
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
 
 TreeLayouter::TreeLayouter(const TextMeasurer& measurer) : m_measurer(measurer) {}
 

@@ -12,6 +12,7 @@ KIV_CHROMEDRIVER.
 import io
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -45,7 +46,7 @@ def find_program(setting, names):
 class Page:
     """One headless Chromium on one page, and the page's read-only state (window.kivPage)."""
 
-    def __init__(self, path=None, size=(1200, 800)):
+    def __init__(self, path=None, size=(1200, 800), downloads=None):
         chromium = find_program("KIV_CHROMIUM", ["chromium", "chromium-browser", "google-chrome"])
         driver = find_program("KIV_CHROMEDRIVER", ["chromedriver"])
         if not chromium or not driver:
@@ -64,6 +65,13 @@ class Page:
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             options.add_argument("--no-sandbox")
         self.driver = webdriver.Chrome(service=Service(driver), options=options)
+        # The page's viewport is `size` itself, whatever the window takes around it.
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": size[0], "height": size[1], "deviceScaleFactor": 1,
+                                     "mobile": False})
+        if downloads:
+            self.driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                                        {"behavior": "allow", "downloadPath": downloads})
         if path:
             self.open(path)
 
@@ -263,8 +271,49 @@ def test_search(case):
         page.close()
 
 
+def random_support_tree(leaves, seed):
+    """Newick text of a random binary tree over 1..leaves with lengths and, on every inner node,
+    a support value at full precision, as MrBayes writes them."""
+    rng = random.Random(seed)
+    text = random_tree(leaves, seed)
+    out = []
+    for i, c in enumerate(text):
+        out.append(c)
+        if c == ")" and i + 1 < len(text) and text[i + 1] == ":":
+            out.append(repr(rng.uniform(0.5, 1)))
+    return "".join(out)
+
+
+def texts_apart(state, what):
+    """No two drawn texts overlap and none leaves the canvas."""
+    boxes = state["texts"]
+    for b in boxes:
+        expect(b["x"] >= -0.01 and b["y"] >= -0.01 and b["x"] + b["width"] <= state["width"] + 0.01
+               and b["y"] + b["height"] <= state["height"] + 0.01, "%s: %r leaves the canvas" % (what, b))
+    ordered = sorted(boxes, key=lambda b: b["y"])
+    for i, a in enumerate(ordered):
+        for b in ordered[i + 1:]:
+            if b["y"] >= a["y"] + a["height"]:
+                break
+            apart = (a["x"] + a["width"] <= b["x"] + 0.01 or b["x"] + b["width"] <= a["x"] + 0.01
+                     or a["y"] + a["height"] <= b["y"] + 0.01)
+            expect(apart, "%s: %r overlaps %r" % (what, a, b))
+
+
+def on_screen(state):
+    """The drawn nodes, leaves and wedges that lie on the canvas."""
+    points = [(p["x"], p["y"]) for p in state["openNodes"] + state["leafPoints"]]
+    points += [(w["x"] + w["width"] / 2, w["y"] + w["height"] / 2) for w in state["wedges"]]
+    return [p for p in points if 0 <= p[0] <= state["width"] and 0 <= p[1] <= state["height"]]
+
+
+def middle(box):
+    return box["x"] + box["width"] / 2, box["y"] + box["height"] / 2
+
+
 def test_fold(case):
-    """A click on an inner node folds it to one wedge with its leaf count; a click unfolds it."""
+    """A click on an inner node folds it to one wedge with its fill and leaf count, fitted again;
+    a second click on the same pixel unfolds it."""
     page = Page(case.draw(os.path.join(case.examples, "mammals.nex")))
     try:
         state = page.state()
@@ -273,11 +322,210 @@ def test_fold(case):
         expect(state["folded"] == 1 and state["drawnWedges"] == 1, state)
         expect(state["drawnLeaves"] == 40 - inner["leaves"] and state["rows"] == 41 - inner["leaves"],
                state)
-        wedge = state["wedgePoints"][0]
+        wedge = state["wedges"][0]
         expect(wedge["folded"] and wedge["leaves"] == inner["leaves"], wedge)
-        state = page.click(wedge["x"], wedge["y"])
+        expect(state["fitted"] and abs(state["sy"] * state["rows"] - (state["height"] - 54)) < 1,
+               "the tree is not fitted again: %r" % state["transform"])
+        summary = [t for t in state["texts"] if t["kind"] == "summary"]
+        expect(len(summary) == 1 and summary[0]["text"].startswith("%d leaves: " % inner["leaves"]),
+               summary)
+        state = page.click(*middle(wedge))
         expect(state["folded"] == 0 and state["drawnLeaves"] == 40 and state["drawnWedges"] == 0,
                state)
+    finally:
+        page.close()
+
+
+def test_fold_large(case):
+    """A clade of a third of 4,000 leaves, folded, is a wedge of a readable row with its fill
+    and label, the tree fitted again; the same pixel unfolds it."""
+    leaves = 4000
+    names = ["Species_%04d" % i for i in range(1, leaves + 1)]
+    page = Page(case.draw(case.write("big.nex", nexus(names, random_tree(leaves, 11)))),
+                size=(1400, 900))
+    try:
+        state = page.state()
+        node = max((p for p in state["openNodes"] if p["leaves"] < leaves * 0.6
+                    and 0 < p["y"] < state["height"]), key=lambda p: p["leaves"])
+        state = page.click(node["x"], node["y"])
+        folded = [w for w in state["wedges"] if w["folded"]]
+        expect(len(folded) == 1 and folded[0]["leaves"] == node["leaves"], folded)
+        expect(folded[0]["height"] >= 6, "a folded wedge %r px tall" % folded[0]["height"])
+        label = [t for t in state["texts"] if t["kind"] == "summary" and t["node"] == folded[0]["node"]]
+        expect(label and label[0]["text"].startswith("%d leaves: " % node["leaves"]), label)
+        expect(state["fitted"], "not fitted again")
+        # Its fill, as a screenshot shows it.
+        from PIL import Image
+        image = Image.open(io.BytesIO(page.driver.get_screenshot_as_png())).convert("RGB")
+        canvas = page.canvas.rect
+        w = folded[0]
+        x, y = canvas["x"] + w["x"] + w["width"] * 0.75, canvas["y"] + w["y"] + w["height"] / 2
+        expect(image.getpixel((int(x), int(y))) == (0xa9, 0xc4, 0xeb),
+               "the folded wedge has no fill: %r" % (image.getpixel((int(x), int(y))),))
+        texts_apart(state, "after the fold")
+        state = page.click(*middle(folded[0]))
+        expect(state["folded"] == 0, "a click on the folded wedge does not unfold it")
+        # Zoomed in, so that a fold keeps the node where it is: the same pixel unfolds it.
+        state = page.wheel(state["width"] / 2, state["height"] / 2, -300)
+        node = max((p for p in state["openNodes"] if 0 < p["y"] < state["height"]
+                    and 0 < p["x"] < state["width"]), key=lambda p: p["leaves"])
+        state = page.click(node["x"], node["y"])
+        expect(state["folded"] == 1 and not state["fitted"], state["folded"])
+        state = page.click(node["x"], node["y"])
+        expect(state["folded"] == 0, "the second click on the same pixel does not unfold")
+    finally:
+        page.close()
+
+
+def test_all_names(case):
+    """A tree of 123 leaves at 1400 x 900 shows all 123 names, and its inner labels, rounded,
+    only where they overlap nothing; no text overlaps another or leaves the canvas, at the
+    first view, after a fold and after zooms."""
+    leaves = 123
+    names = ["Uro_ornatus_%03d_sample" % i for i in range(1, leaves + 1)]
+    names[7] = "A_name_much_longer_than_any_other_in_this_tree_" + "x" * 150
+    page = Page(case.draw(case.write("consensus.nex", nexus(names, random_support_tree(leaves, 2)))),
+                size=(1400, 900))
+    try:
+        state = page.state()
+        expect(state["drawnWedges"] == 0, "%d wedges in a tree that fits" % state["drawnWedges"])
+        shown = [t for t in state["texts"] if t["kind"] == "leaf"]
+        expect(len(shown) == leaves, "%d of %d names shown" % (len(shown), leaves))
+        cut = [t for t in shown if not t["whole"]]
+        expect(len(cut) == 1 and cut[0]["text"].endswith("…"), cut)
+        inner = [t for t in state["texts"] if t["kind"] == "inner"]
+        expect(all(len(t["text"].replace("0.", "")) <= 4 for t in inner), inner[:3])
+        texts_apart(state, "the first view")
+        node = [p for p in state["openNodes"] if 5 <= p["leaves"] <= 20][0]
+        state = page.click(node["x"], node["y"])
+        texts_apart(state, "after a fold")
+        for notch in range(3):
+            state = page.wheel(700, 400, -300)
+            texts_apart(state, "after %d zooms" % (notch + 1))
+            inner = [t for t in state["texts"] if t["kind"] == "inner"]
+        expect(inner, "no inner label drawn once zoomed in")
+        # The hover gives the label exact.
+        target = [p for p in state["openNodes"] if 0 < p["y"] < state["height"] and p["node"] > 0][0]
+        page.at(target["x"], target["y"]).perform()
+        tip = page.settled()["tip"]
+        expect(tip and re.search(r"label: 0\.\d{10,}", tip), tip)
+    finally:
+        page.close()
+
+
+def test_never_lost(case):
+    """Ten wheel notches anywhere, in or out, and drags far off keep drawn nodes on the screen;
+    zooming in stops where one line is as tall as the screen."""
+    ten = ["Homo_sapiens", "Pan", "Gorilla", "Pongo", "Hylobates", "Macaca", "Papio", "Cebus",
+           "Aotus", "Tarsius"]
+    small = case.write("ten.nex", nexus(ten, random_tree(10, 4)))
+    large = case.write("many.nex", nexus(["t%05d" % i for i in range(1, 5001)], random_tree(5000, 9)))
+    for path in (small, large):
+        page = Page(case.draw(path))
+        try:
+            state = page.state()
+            width, height = state["width"], state["height"]
+            for x, y in [(5, 5), (width - 5, height - 5), (width * 0.9, height / 2), (width / 3, 40)]:
+                page.driver.find_element(By.ID, "fit").click()
+                for notch in range(10):
+                    state = page.wheel(x, y, -400)
+                    expect(on_screen(state), "%s: nothing on the screen after %d notches at %r"
+                           % (os.path.basename(path), notch + 1, (x, y)))
+                    texts_apart(state, "zoomed in")
+                expect(state["sy"] <= height, "a line %r px tall" % state["sy"])
+                for notch in range(10):
+                    state = page.wheel(x, y, 400)
+                expect(on_screen(state) and abs(state["zoom"] - 1) < 1e-9, state["zoom"])
+            page.wheel(width / 2, height / 2, -800)
+            for dx, dy in [(3000, 0), (-3000, 0), (0, 3000), (0, -3000)]:
+                page.at(width / 2, height / 2).click_and_hold().move_by_offset(
+                    dx // 10, dy // 10).move_by_offset(dx // 10 * 9, dy // 10 * 9).release().perform()
+                state = page.settled()
+                expect(on_screen(state), "dragged off by %r" % ((dx, dy),))
+        finally:
+            page.close()
+
+
+def test_search_keeps_view(case):
+    """A search whose match the screen already shows keeps the view; one off the screen moves."""
+    ten = ["Homo_sapiens", "Pan", "Gorilla", "Pongo", "Hylobates", "Macaca", "Papio", "Cebus",
+           "Aotus", "Tarsius"]
+    page = Page(case.draw(case.write("ten.nex", nexus(ten, random_tree(10, 4)))))
+    try:
+        before = page.state()["transform"]
+        page.keys("/", "homo")
+        state = page.settled()
+        expect(state["currentName"] == "Homo_sapiens" and state["transform"] == before,
+               (before, state["transform"]))
+    finally:
+        page.close()
+
+
+def test_save_picture(case):
+    """Save SVG writes the view as SVG that parses and holds the drawn names as text; Save PNG
+    a PNG."""
+    import xml.etree.ElementTree as ElementTree
+    downloads = os.path.join(case.folder, "downloads")
+    os.makedirs(downloads)
+    page = Page(case.draw(os.path.join(case.examples, "mammals.nex")), downloads=downloads)
+    try:
+        state = page.wheel(400, 200, -300)
+        page.driver.find_element(By.ID, "save-svg").click()
+        page.driver.find_element(By.ID, "save-png").click()
+        deadline = time.time() + 10
+        while time.time() < deadline and len([f for f in os.listdir(downloads)
+                                              if not f.endswith(".crdownload")]) < 2:
+            time.sleep(0.1)
+        files = sorted(os.listdir(downloads))
+        expect(files == ["mammals.nex.png", "mammals.nex.svg"], files)
+        svg = ElementTree.parse(os.path.join(downloads, "mammals.nex.svg")).getroot()
+        written = [e.text for e in svg.iter("{http://www.w3.org/2000/svg}text")]
+        drawn = [t["text"] for t in state["texts"]]
+        expect(sorted(written) == sorted(drawn), (written[:5], drawn[:5]))
+        with open(os.path.join(downloads, "mammals.nex.png"), "rb") as f:
+            expect(f.read(8) == b"\x89PNG\r\n\x1a\n", "not a PNG")
+    finally:
+        page.close()
+
+
+def test_reshape(case):
+    """Ladderize both ways, rotate a node, reroot on a branch and at the midpoint, and reset:
+    the leaves come in the expected order, and the search and panel follow."""
+    source = case.write("shape.nex", nexus(["A", "B", "C", "D", "E"],
+                                           "((1:1,(2:1,3:1):1):1,(4:1,5:6):1);"))
+    page = Page(case.draw(source))
+    try:
+        button = lambda name: page.driver.find_element(By.ID, name).click()
+        expect(page.state()["leafOrder"] == ["A", "B", "C", "D", "E"], page.state()["leafOrder"])
+        button("ladder-down")
+        expect(page.settled()["leafOrder"] == ["D", "E", "A", "B", "C"], page.state()["leafOrder"])
+        button("ladder-up")
+        expect(page.settled()["leafOrder"] == ["B", "C", "A", "D", "E"], page.state()["leafOrder"])
+        button("reset")
+        state = page.settled()
+        expect(state["leafOrder"] == ["A", "B", "C", "D", "E"], state["leafOrder"])
+        # The node (B,C): clicked it folds and fills the panel; the panel rotates and unfolds it.
+        node = [p for p in state["openNodes"] if p["leaves"] == 2 and p["y"] < state["height"] / 2][0]
+        page.click(node["x"], node["y"])
+        button("panel-rotate")
+        button("panel-fold")
+        state = page.settled()
+        expect(state["leafOrder"] == ["A", "C", "B", "D", "E"] and state["folded"] == 0, state["leafOrder"])
+        # Reroot on E's branch: E alone beside the rest.
+        leaf = [p for p in state["leafPoints"] if p["name"] == "E"][0]
+        page.click(leaf["x"] + 6, leaf["y"])
+        expect(page.state()["panel"].startswith("E\n"), page.state()["panel"])
+        button("panel-reroot")
+        state = page.settled()
+        expect(state["leafOrder"] == ["E", "D", "A", "C", "B"], state["leafOrder"])
+        # The midpoint of the longest path, E to B or C (6 + 1 + 1 + 1 + 1 = 10): on E's branch.
+        button("reset")
+        button("midpoint")
+        state = page.settled()
+        expect(state["leafOrder"][0] == "E" and state["nodes"] == 9, state["leafOrder"])
+        page.keys("/", "c")
+        state = page.settled()
+        expect(state["matches"] == 1 and state["currentName"] == "C", state)
     finally:
         page.close()
 
@@ -302,9 +550,9 @@ def test_zoom_pan(case):
         labelled = [p for p in state["leafPoints"] if p["labelled"]]
         expect(all(p["name"].startswith("Taxon_") for p in labelled), labelled[:3])
         before = state
-        page.at(600, 400).click_and_hold().move_by_offset(-150, 80).release().perform()
+        page.at(600, 400).click_and_hold().move_by_offset(0, 80).release().perform()
         state = page.settled()
-        expect(abs(state["tx"] - before["tx"] + 150) < 1 and abs(state["ty"] - before["ty"] - 80) < 1,
+        expect(abs(state["tx"] - before["tx"]) < 1 and abs(state["ty"] - before["ty"] - 80) < 1,
                (before["tx"], before["ty"], state["tx"], state["ty"]))
         expect(state["folded"] == 0, "a drag folded a node")
         page.driver.find_element(By.ID, "fit").click()
@@ -327,9 +575,9 @@ def test_deep(case):
     page = Page(case.draw(case.write("deep.nex", nexus(names, newick + ";"))))
     try:
         state = page.state()
-        for _ in range(5):
+        for _ in range(3):
             state = page.wheel(400, 300, -900)
-        expect(state["zoom"] > 1000 and state["drawnLeaves"] > 10, state["zoom"])
+        expect(state["zoom"] > 100 and state["drawnLeaves"] > 10, (state["zoom"], state["drawnLeaves"]))
         drawn = state["drawnNodes"] + state["drawnLeaves"] + state["drawnWedges"]
         expect(drawn < 300, "%d items drawn for a screen of some 60 lines" % drawn)
     finally:
@@ -377,7 +625,7 @@ def test_hostile_names(case):
         counts = page.driver.execute_script(
             "return [document.scripts.length, document.images.length,"
             " document.querySelectorAll('b').length]")
-        expect(counts == [7, 0, 0], "elements made from names: %r" % counts)
+        expect(counts == [8, 0, 0], "elements made from names: %r" % counts)
         shown = sorted(p["name"] for p in state["leafPoints"])
         # Controls, and the direction controls that would turn "evil" around, as U+FFFD.
         for name in hostile[:3] + ["tab\ufffdhere", "\ufffdevil\ufffd"]:

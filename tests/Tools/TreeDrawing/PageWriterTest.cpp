@@ -8,8 +8,10 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "DrawingFixtures.h"
+#include "Tools/TreeDrawing/DrawingRules.h"
 
 namespace
 {
@@ -52,7 +54,8 @@ TEST(PageWriter, HoldsTheTreeAsDataBlocks)
     EXPECT_EQ(Block(page, "kiv-texts"), "root\n90\nHomo sapiens\nline\xEF\xBF\xBD"
                                         "break\nPan\n");
     EXPECT_EQ(Block(page, "kiv-lengths"), "\n1\n1\n2.5\n+3\n");
-    EXPECT_EQ(Block(page, "kiv-title"), "apes.nex");
+    EXPECT_EQ(Block(page, "kiv-labels"), "\n\n\n\n\n");
+    EXPECT_EQ(Block(page, "kiv-heading"), "apes.nex — 3 leaves");
     EXPECT_NE(page.find("<title>apes.nex — 3 leaves</title>"), std::string::npos);
     EXPECT_NE(page.find("\"byLength\":true"), std::string::npos);
 
@@ -86,12 +89,12 @@ TEST(PageWriter, KeepsTheFileOutOfTheMarkupAndRunsOnlyItsOwnScript)
     EXPECT_EQ(types, (std::vector<std::string>{
                          "application/json", "application/octet-stream", "application/octet-stream",
                          "application/octet-stream", "application/octet-stream",
-                         "application/octet-stream", "module"}));
-    const std::string module = "<script type=\"module\">";
-    const std::size_t body = page.rfind(module) + module.size();
-    const std::string own = page.substr(body, page.rfind("</script>") - body);
-    gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, own.c_str(),
-                                                  static_cast<gssize>(own.size()));
+                         "application/octet-stream", "application/octet-stream", ""}));
+    const std::string own = "<script>";
+    const std::size_t body = page.rfind(own) + own.size();
+    const std::string bundled = page.substr(body, page.rfind("</script>") - body);
+    gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, bundled.c_str(),
+                                                  static_cast<gssize>(bundled.size()));
     guchar raw[32];
     for (std::size_t i = 0; i < 32; ++i)
         raw[i] = static_cast<guchar>(std::stoi(std::string(digest + 2 * i, 2), nullptr, 16));
@@ -100,6 +103,29 @@ TEST(PageWriter, KeepsTheFileOutOfTheMarkupAndRunsOnlyItsOwnScript)
     EXPECT_NE(page.find("script-src 'sha256-" + std::string(base64) + "'"), std::string::npos);
     g_free(base64);
     EXPECT_NE(page.find("default-src 'none'"), std::string::npos);
+}
+
+TEST(PageWriter, DrawsNumbersOfInnerLabelsRoundedAndKeepsThemExact)
+{
+    const auto named = DrawingTest::MakeTree(
+        "((A:1,B:1)0.9957412139391919:1,(C:1,D:1)7.4065844535792326E-5:1)98;");
+    const std::string page = PageWriter::Render(named->View(), {});
+    EXPECT_EQ(Block(page, "kiv-texts"),
+              "98\n0.9957412139391919\nA\nB\n7.4065844535792326E-5\nC\nD\n");
+    EXPECT_EQ(Block(page, "kiv-labels"), "\n0.9957\n\n\n7.407e-5\n\n\n");
+}
+
+TEST(PageWriter, GivesTheScriptTheRulesOfThePictures)
+{
+    const auto rules = nlohmann::json::parse(PageWriter::Rules(true, false));
+    EXPECT_EQ(rules["margin"], TreeDrawing::kMargin);
+    EXPECT_EQ(rules["gap"], TreeDrawing::kGap);
+    EXPECT_EQ(rules["minNameRow"], TreeDrawing::kMinNameRow);
+    EXPECT_EQ(rules["wedgeFill"], TreeDrawing::kWedgeFill);
+    EXPECT_EQ(rules["summary"]["between"], " … ");
+    EXPECT_EQ(rules["styles"]["inner"]["colour"].get<std::string>().front(), '#');
+    EXPECT_EQ(rules["byLength"], true);
+    EXPECT_EQ(rules["innerLabels"], false);
 }
 
 TEST(PageWriter, RefusesTooFewNames)
