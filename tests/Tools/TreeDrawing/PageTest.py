@@ -367,8 +367,8 @@ def test_fold_large(case):
         expect(state["folded"] == 0, "a click on the folded wedge does not unfold it")
         # Zoomed in, so that a fold keeps the node where it is: the same pixel unfolds it.
         state = page.wheel(state["width"] / 2, state["height"] / 2, -300)
-        node = max((p for p in state["openNodes"] if 0 < p["y"] < state["height"]
-                    and 0 < p["x"] < state["width"]), key=lambda p: p["leaves"])
+        node = max((p for p in state["openNodes"] if 100 < p["y"] < state["height"] - 100
+                    and 0 < p["x"] < state["width"] and p["leaves"] < 200), key=lambda p: p["leaves"])
         state = page.click(node["x"], node["y"])
         expect(state["folded"] == 1 and not state["fitted"], state["folded"])
         state = page.click(node["x"], node["y"])
@@ -405,7 +405,8 @@ def test_all_names(case):
             inner = [t for t in state["texts"] if t["kind"] == "inner"]
         expect(inner, "no inner label drawn once zoomed in")
         # The hover gives the label exact.
-        target = [p for p in state["openNodes"] if 0 < p["y"] < state["height"] and p["node"] > 0][0]
+        target = [p for p in state["openNodes"] if 0 < p["y"] < state["height"] and p["node"] > 0
+                  and 0 < p["x"] < state["width"]][0]
         page.at(target["x"], target["y"]).perform()
         tip = page.settled()["tip"]
         expect(tip and re.search(r"label: 0\.\d{10,}", tip), tip)
@@ -437,9 +438,12 @@ def test_never_lost(case):
                     state = page.wheel(x, y, 400)
                 expect(on_screen(state) and abs(state["zoom"] - 1) < 1e-9, state["zoom"])
             page.wheel(width / 2, height / 2, -800)
-            for dx, dy in [(3000, 0), (-3000, 0), (0, 3000), (0, -3000)]:
-                page.at(width / 2, height / 2).click_and_hold().move_by_offset(
-                    dx // 10, dy // 10).move_by_offset(dx // 10 * 9, dy // 10 * 9).release().perform()
+            # Dragged five times across the screen each way, which is more than the tree.
+            for dx, dy in [(1, 0), (-1, 0), (0, 1), (0, -1)]:
+                for _ in range(5):
+                    page.at(width / 2 - dx * (width / 2 - 20), height / 2 - dy * (height / 2 - 20)) \
+                        .click_and_hold().move_by_offset(5 * dx, 5 * dy) \
+                        .move_by_offset(int(dx * (width - 50)), int(dy * (height - 50))).release().perform()
                 state = page.settled()
                 expect(on_screen(state), "dragged off by %r" % ((dx, dy),))
         finally:

@@ -32,10 +32,16 @@ export function wedgeOf(view, item) {
   }
   const folded = !item.run && !!view.folded[item.node];
   const lines = rows.top[last] + rows.span[last] - rows.top[first];
-  const middle = t.applyY(rows.top[first] + lines / 2);
+  let middle = t.applyY(rows.top[first] + lines / 2);
   let half = lines <= 1 ? wedgeHalfHeight(rules, t.ky) : (lines * t.ky) / 2 - 0.1 * t.ky;
-  // A folded subtree keeps a readable row however small the lines are.
-  if (folded) half = Math.max(half, readable / 2);
+  // A folded subtree keeps a readable row however small the lines are, within the tree's part
+  // of the screen where it ends at an edge.
+  if (folded && half < readable / 2) {
+    half = readable / 2;
+    const { top, bottom } = view.frame;
+    if (middle + half > bottom && middle - half < bottom) middle = bottom - half;
+    if (middle - half < top && middle + half > top) middle = top + half;
+  }
   const tipX = t.applyX(units[item.node]);
   const tipY = item.run ? middle : t.applyY(rows.row[item.node]);
   return {
@@ -93,7 +99,8 @@ export function compose(view) {
     const label = item.run || !rules.innerLabels ? '' : view.shown(item.node);
     let text = summaryText(rules, w.leaves, view.name(tree.leafNode[w.firstLeaf]), view.name(tree.leafNode[w.lastLeaf]), label);
     if (w.matches) text += '  (' + w.matches + (w.matches === 1 ? ' match)' : ' matches)');
-    candidates.push({ kind: 'summary', full: text, size: fontSizeFor(rules, Math.max(tall, readable)), node: item.node,
+    const size = fontSizeFor(rules, Math.max(w.folded ? tall - 2 : tall, readable));
+    candidates.push({ kind: 'summary', full: text, size, node: item.node,
       x: w.baseX + rules.gap, y: (w.baseTop + w.baseBottom) / 2, priority: w.folded ? 0 : 1, wedge: w });
   }
   const texts = placeTexts(view, candidates, segments);

@@ -295,14 +295,13 @@ function step(by) {
 function hit(x, y) {
   const frame = page.frame;
   if (!frame) return null;
-  for (const w of frame.wedges)
+  // A joint first: a run of wedges has its tip there too.
+  for (const p of frame.nodes) if (Math.abs(x - p.x) <= 5 && Math.abs(y - p.y) <= 5) return { kind: 'node', node: p.node };
+  // Folded wedges before those of the density, which they may lie over.
+  for (const w of [...frame.wedges.filter((w) => w.folded), ...frame.wedges.filter((w) => !w.folded)])
     if (x >= w.tipX - 5 && x <= w.baseX + 4 && y >= Math.min(w.baseTop, w.tipY - 3) - 1 && y <= Math.max(w.baseBottom, w.tipY + 3) + 1)
       return { kind: 'wedge', wedge: w, node: w.node, run: w.run };
-  for (const p of frame.nodes) {
-    const onJoint = Math.abs(x - p.x) <= 5 && Math.abs(y - p.y) <= 5;
-    const onBranch = Math.abs(y - p.y) <= 3 && x >= p.parentX && x <= p.x;
-    if (onJoint || onBranch) return { kind: 'node', node: p.node };
-  }
+  for (const p of frame.nodes) if (Math.abs(y - p.y) <= 3 && x >= p.parentX && x <= p.x) return { kind: 'node', node: p.node };
   const reach = Math.max(page.t.ky / 2, 4);
   const ends = new Map();
   for (const text of frame.texts) if (text.kind === 'leaf') ends.set(text.node, text.box.x + text.box.width);
