@@ -6,11 +6,13 @@
 For random trees of 100,000 and 1,000,000 leaves (kiv-generate, the files of bench/run.sh):
 the time of `kivhost draw -o .html`, the page's size against the NEXUS file's, the time from
 opening the page in a browser already started to its first picture (the page's own clock, from
-the start of the navigation, and the wall clock around it, which adds the driver's round trips), and on the 1M page the time from typing a leaf's name into the
-search box to the page showing that one match. Medians of N runs (3), each in a new browser.
-Targets: the first picture of the 100k page within 3 s, the search on the 1M page finds its
-leaf, each page at most 2 x its NEXUS file. Exit status: 0 when every target is met, 1 when one
-is missed, 2 on misuse, 77 when Selenium, Chromium or chromedriver is missing.
+the start of the navigation, and the wall clock around it, which adds the driver's round trips),
+and on each page, by the page's clock, a search (a leaf's name put into the search box, to the
+frame that shows it) and a zoom step (one wheel notch, to its frame), each the median of ten.
+Medians of N runs (3), each in a new browser. Targets: the first picture of the 100k page within
+0.5 s and of the 1M page within 1.5 s (page clock), a search on the 1M page within 50 ms and a zoom
+step within 40 ms, each page at most 1.5 x its NEXUS file. Exit status: 0 when every target is
+met, 1 when one is missed, 2 on misuse, 77 when Selenium, Chromium or chromedriver is missing.
 """
 import argparse
 import os
@@ -22,7 +24,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
                                 "Tools", "TreeDrawing"))
-from PageTest import Keys, Page  # noqa: E402  (exits 77 without Selenium)
+from PageTest import By, Page  # noqa: E402  (exits 77 without Selenium)
 
 
 def leaf_name(path, label):
@@ -44,13 +46,34 @@ def open_page(path):
     return page, page.state()["firstPicture"] / 1000, wall
 
 
+# Runs `action` in the page and answers the milliseconds from its start to the end of the frame
+# that it asks for, as the page's clock counts them.
+TIMED = """
+const done = arguments[arguments.length - 1];
+const start = performance.now();
+(%s)();
+requestAnimationFrame(() => done(performance.now() - start));
+"""
+
+
 def search(page, name):
-    """Seconds from typing `name` (and its Enter) to the page showing it as the one match."""
-    page.keys("/")
-    start = time.monotonic()
-    page.keys(name)
-    state = page.wait(lambda s: s["matches"] >= 1 and s["currentName"] == name, seconds=60)
-    return time.monotonic() - start, state["matches"]
+    """Milliseconds from putting `name` into the search box to the frame that shows it, and the
+    state after it."""
+    page.driver.execute_script("const box = document.getElementById('search'); box.value = '';"
+                               "box.dispatchEvent(new Event('input'));")
+    page.settled()
+    ms = page.driver.execute_async_script(TIMED % (
+        "() => { const box = document.getElementById('search'); box.value = %r;"
+        " box.dispatchEvent(new Event('input')); }" % name))
+    return ms, page.settled()
+
+
+def zoom_step(page, inwards):
+    """Milliseconds of one wheel notch about the middle of the canvas, to its frame."""
+    return page.driver.execute_async_script(TIMED % (
+        "() => { const c = document.getElementById('tree'); const r = c.getBoundingClientRect();"
+        " c.dispatchEvent(new WheelEvent('wheel', { deltaY: %d, clientX: r.left + r.width / 2,"
+        " clientY: r.top + r.height / 2, cancelable: true })); }" % (-100 if inwards else 100)))
 
 
 def main():
@@ -71,9 +94,9 @@ def main():
 
     missed = []
     print("| file | NEXUS MB | page MB | page / NEXUS | draw -o .html s | first picture s "
-          "(page clock) | first picture s (wall) | search s |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|")
-    for name, leaves in (("r100k", 100000), ("r1m", 1000000)):
+          "(page clock) | first picture s (wall) | search ms | zoom step ms |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for name, leaves, first_target in (("r100k", 100000, 0.5), ("r1m", 1000000, 1.5)):
         nexus = os.path.join(data, name + ".nex")
         if not os.path.exists(nexus):
             subprocess.run([generate, str(leaves), "--shape", "random", "--seed", "1",
@@ -85,28 +108,40 @@ def main():
             subprocess.run([kivhost, "draw", nexus, "-o", html], check=True)
             draws.append(time.monotonic() - start)
         ratio = os.path.getsize(html) / os.path.getsize(nexus)
-        firsts, walls, searches = [], [], []
-        target = leaf_name(nexus, leaves * 7 // 9)
+        firsts, walls, searches, zooms = [], [], [], []
+        targets = [leaf_name(nexus, leaves * k // 11) for k in range(1, 11)]
         for _ in range(args.runs):
             page, first, wall = open_page(html)
             try:
                 firsts.append(first)
                 walls.append(wall)
-                if leaves == 1000000:
-                    seconds, matches = search(page, target)
-                    searches.append(seconds)
+                for target in targets:
+                    ms, state = search(page, target)
+                    if state["currentName"] != target:
+                        missed.append("%s: the search for %s shows %r" % (name, target,
+                                                                          state["currentName"]))
+                    searches.append(ms)
+                page.driver.find_element(By.ID, "fit").click()
+                page.settled()
+                for k in range(10):
+                    zooms.append(zoom_step(page, k < 5))
             finally:
                 page.close()
+        first, search_ms, zoom_ms = (statistics.median(firsts), statistics.median(searches),
+                                     statistics.median(zooms))
         row = [name + " (%d random)" % leaves, "%.1f" % (os.path.getsize(nexus) / 1e6),
                "%.1f" % (os.path.getsize(html) / 1e6), "%.2f" % ratio,
-               "%.3f" % statistics.median(draws), "%.3f" % statistics.median(firsts),
-               "%.3f" % statistics.median(walls),
-               "%.3f" % statistics.median(searches) if searches else "-"]
-        print("| " + " | ".join(row) + " |")
-        if ratio > 2:
-            missed.append("%s: the page is %.2f x its NEXUS file (at most 2)" % (name, ratio))
-        if leaves == 100000 and statistics.median(walls) > 3:
-            missed.append("%s: first picture after %.2f s (at most 3)" % (name, statistics.median(walls)))
+               "%.3f" % statistics.median(draws), "%.3f" % first,
+               "%.3f" % statistics.median(walls), "%.1f" % search_ms, "%.1f" % zoom_ms]
+        print("| " + " | ".join(row) + " |", flush=True)
+        if ratio > 1.5:
+            missed.append("%s: the page is %.2f x its NEXUS file (at most 1.5)" % (name, ratio))
+        if first > first_target:
+            missed.append("%s: first picture after %.2f s (at most %.1f)" % (name, first, first_target))
+        if leaves == 1000000 and search_ms > 50:
+            missed.append("%s: a search takes %.1f ms (at most 50)" % (name, search_ms))
+        if leaves == 1000000 and zoom_ms > 40:
+            missed.append("%s: a zoom step takes %.1f ms (at most 40)" % (name, zoom_ms))
     for line in missed:
         print("missed: " + line)
     if not missed:

@@ -47,6 +47,7 @@ TEST(NodeValues, ReadsARangeOfTwoNumbers)
         double low;
         double high;
     };
+
     const RangeCase cases[] = {
         {"{1.5,2.25}", true, 1.5, 2.25},
         {" { 3 , 1e-2 } ", true, 0.01, 3},

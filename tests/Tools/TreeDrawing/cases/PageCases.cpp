@@ -74,7 +74,9 @@ json Write(const Case& c)
     const TreeDrawing::Layout layout =
         TreeDrawing::TreeLayouter(measurer).Compute(named->View(), options);
     const TreeDrawing::TreeUnits units = TreeDrawing::MeasureUnits(named->View(), c.cladogram);
-    json tree = {{"parents", json::array()}, {"units", units.units}, {"depth", units.depth},
+    json tree = {{"parents", json::array()},
+                 {"units", units.units},
+                 {"depth", units.depth},
                  {"names", json::array()}};
     for (std::size_t i = 0; i < named->tree.GetNodeCount(); ++i)
     {
@@ -95,7 +97,8 @@ json Write(const Case& c)
                           {"text", label.text}});
         std::smatch depth;
         static const std::regex note("subtrees below depth ([0-9]+) drawn as wedges");
-        if (label.kind == TreeDrawing::LabelKind::Title && std::regex_search(label.text, depth, note))
+        if (label.kind == TreeDrawing::LabelKind::Title &&
+            std::regex_search(label.text, depth, note))
             foldDepth = std::stoi(depth[1]);
     }
     json segments = json::array();
@@ -138,8 +141,9 @@ int main(int argc, char** argv)
         {"lengths, large", lengths, 900, 700, false},
         {"depths", lengths, 500, 300, true},
         {"several children", "(A,B,(C,D,E),F,(G,H));", 400, 260, false},
-        {"a long name", "((Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa:1,B:1):1,C:0.01);",
-         300, 150, false},
+        {"a long name",
+         "((Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa:1,B:1):1,C:0.01);", 300,
+         150, false},
         {"short lengths", "((A:1e-7,B:3e-7):2e-7,C:5e-8);", 400, 160, false},
         {"wedges below a depth", DrawingTest::RandomNewick(80), 500, 250, false},
         {"wedges, taller", DrawingTest::RandomNewick(80), 700, 500, false},
