@@ -45,6 +45,8 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
         m_tree.notes.push_back(m_commaless);
     m_runOnNotes.AppendTo(m_tree.notes);
     m_tree.doubts = std::move(m_doubts);
+    if (const std::string runOn = m_tokenizer.DescribeRunOn(); !runOn.empty())
+        m_tree.doubts.push_back(runOn);
     m_runOnDoubts.AppendTo(m_tree.doubts);
     return std::move(m_tree);
 }
@@ -92,7 +94,9 @@ void NexusFileReader::ReadBlocks()
 void NexusFileReader::NoteDamage(const ReadError& error)
 {
     const bool cut = error.IsAtEnd() && m_blocks.IsInBlock() && m_blocks.GetName() == "TREES";
-    const std::string where = "the file ends inside " + m_blocks.DescribeBlock();
+    const std::string& open = m_tokenizer.GetOpenAtEnd();
+    const std::string where =
+        "the file ends inside " + (open.empty() ? "" : open + ", in ") + m_blocks.DescribeBlock();
     // The chosen tree cut in the middle, or a file cut before any tree, is reported where it
     // ends.
     if (!m_done)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Bedrock/Text.h"
 #include "Tools/NexusReader/ReadError.h"
 
 namespace NexusReader
@@ -42,6 +43,9 @@ struct CharClasses
 };
 
 constexpr CharClasses kClasses;
+
+// What a file joined after another with cat begins with.
+constexpr std::string_view kNexus = "#NEXUS";
 
 CharClass ClassOf(char c)
 {
@@ -162,18 +166,51 @@ void NexusTokenizer::CountLineBreaks(const char* begin, const char* end)
     }
 }
 
+void NexusTokenizer::NoteRunOn(const char* what, std::size_t line, std::size_t column)
+{
+    if (m_runOns++ != 0)
+        return;
+    m_runOn = std::string("the ") + what + " begun at " + std::to_string(line) + ":" +
+              std::to_string(column) + " is cut short: it runs on into \"#NEXUS\" at " +
+              std::to_string(m_line) + ":" + std::to_string(GetColumn() - kNexus.size());
+}
+
+std::string NexusTokenizer::DescribeRunOn() const
+{
+    if (m_runOns <= 1)
+        return m_runOn;
+    return m_runOn + " (and " + std::to_string(m_runOns - 1) + " more)";
+}
+
+void NexusTokenizer::FailOpen(const char* what, const char* close, std::size_t line,
+                              std::size_t column)
+{
+    m_open = std::string("the ") + what + " begun at " + std::to_string(line) + ":" +
+             std::to_string(column);
+    throw ReadError(line, column,
+                    std::string("expected \"") + close + "\" to close this " + what +
+                        ", found the end of the file",
+                    true);
+}
+
 void NexusTokenizer::SkipComment(std::string* text)
 {
     const std::size_t line = m_line;
     const std::size_t column = GetColumn();
     std::size_t depth = 0;
+    // How much of "#NEXUS" the comment's last bytes are.
+    std::size_t nexus = 0;
     for (;;)
     {
         if (m_pos == m_end && !Fill())
-            throw ReadError(line, column,
-                            "expected \"]\" to close this comment, found the end of the file",
-                            true);
+            FailOpen("comment", "]", line, column);
         const char c = *m_pos;
+        if (ClassOf(c) == kLineBreak && nexus == kNexus.size())
+        {
+            NoteRunOn("comment", line, column);
+            return;
+        }
+        nexus = Bedrock::ToUpper(c) == kNexus[nexus] ? nexus + 1 : c == '#' ? 1 : 0;
         if (c == '[')
         {
             if (text && depth != 0)
@@ -249,10 +286,14 @@ void NexusTokenizer::ReadQuoted()
     for (;;)
     {
         if (m_pos == m_end && !Fill())
-            throw ReadError(line, column,
-                            "expected \"'\" to close this quoted word, found the end of the file",
-                            true);
+            FailOpen("quoted word", "'", line, column);
         const char c = *m_pos;
+        if (ClassOf(c) == kLineBreak && m_text.size() >= kNexus.size() &&
+            Bedrock::ToUpper(m_text.substr(m_text.size() - kNexus.size())) == kNexus)
+        {
+            NoteRunOn("quoted word", line, column);
+            return;
+        }
         if (c == '\'')
         {
             ++m_pos;

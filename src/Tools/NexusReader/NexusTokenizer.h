@@ -38,7 +38,9 @@ struct Token
 // and end a word, and are skipped wherever they stand, [&R] and other annotations included. A
 // quoted word '...' takes '' for one quote, and any line break in it becomes one LF. Columns count
 // bytes from 1. A UTF-8 byte-order mark at the very start is skipped. Throws ReadError for a
-// comment or quoted word that the input leaves open, and for a stream that fails to read.
+// comment or quoted word that the input leaves open, and for a stream that fails to read. A
+// comment or quoted word in which "#NEXUS" ends a line is a file cut inside it with another
+// joined after it by cat: it ends after that "#NEXUS", and DescribeRunOn names it.
 class NexusTokenizer final
 {
 public:
@@ -73,6 +75,14 @@ public:
     // skip on.
     Skipped SkipStatement(bool atLines = false);
 
+    // "the comment begun at 7:30 is cut short: it runs on into "#NEXUS" at 7:38" (and how many
+    // more), or empty.
+    std::string DescribeRunOn() const;
+
+    // After the end of the input inside a comment or quoted word: "the comment begun at 7:30";
+    // empty otherwise.
+    const std::string& GetOpenAtEnd() const { return m_open; }
+
     // Where the next token would start if it started here, for errors at the end of the input.
     std::size_t GetLine() const { return m_line; }
 
@@ -81,6 +91,9 @@ public:
 private:
     bool Fill();
     void SkipBlanksAndComments();
+    void NoteRunOn(const char* what, std::size_t line, std::size_t column);
+    [[noreturn]] void FailOpen(const char* what, const char* close, std::size_t line,
+                               std::size_t column);
     void SkipComment(std::string* text = nullptr);
     void ReadQuoted();
     void ReadWord();
@@ -110,6 +123,9 @@ private:
     const char* m_return = nullptr;
     std::string m_text;
     Token m_token;
+    std::string m_runOn;
+    std::size_t m_runOns = 0;
+    std::string m_open;
 };
 
 } // namespace NexusReader

@@ -411,6 +411,7 @@ begin trees; tree two = (1,(2,3)); end;
     printf '#NEXUS\nbegin taxa; taxlabels Homo Pan Gorilla; end;\nbegin trees; tree one = (1,(2,3)); tree cut = ((1,%s' "$second" >trees/cutjoin.trees
     printf '#NEXUS\nbegin taxa; taxlabels Homo Pan Gorilla; end;\nbegin trees; tree one = (1,(2,3));\nend%s' "$second" >trees/endjoin.trees
     printf '#NEXUS\nbegin trees;\n translate 1 Aa, 2 Bb, 3 Cc;\n tree gen.1000 = (1,(2,3));\n tree gen.2000 = (2,(1,3))\n tree gen.3000 = (3,(1,2));\nend;\n' >trees/nosemi.trees
+    printf '#NEXUS\nbegin trees;\n translate 1 Aa, 2 Bb, 3 Cc;\n tree gen.1000 = (1,(2,3));\n tree gen.2000 = (2[&rate=0.%s' "$second" >trees/commentjoin.trees
     printf '#NEXUS\nbegin taxa; taxlabels Aa AA b; end;\nbegin trees; tree t = (Aa,(AA,B)); end;\n' >trees/case.nex
     printf '#NEXUS\nbegin taxa; taxlabels Homo Pan; end;\nbegin trees; translate 1 homo, 2 Homo, 3 pan; tree t = (1,(2,3)); end;\n' >trees/translate-case.nex
     printf '#NEXUS\nbegin taxa; taxlabels 3 1 2; end;\nbegin trees; tree t = ((1,2),3); end;\n' >trees/numbers.nex
@@ -420,6 +421,7 @@ begin trees; tree two = (1,(2,3)); end;
         "endjoin.trees|2|two|tree 2 of 2|the command \"end#NEXUS\" of the TREES block is cut short: it runs on into \"begin taxa\" at 5:1|Mus Rattus Cavia"
         "nosemi.trees|3|gen.3000|tree 3 of 3|tree 2 has no \";\": it runs on into \"tree gen.3000\" at 6:2|Cc Aa Bb"
         "nosemi.trees|gen.3000|gen.3000|tree 3 of 3|tree 2 has no \";\": it runs on into \"tree gen.3000\" at 6:2|Cc Aa Bb"
+        "commentjoin.trees|3|two|tree 3 of 3|the comment begun at 5:20 is cut short: it runs on into \"#NEXUS\" at 5:29; tree 2 is cut short: it runs on into \"begin taxa\" at 6:1|Mus Rattus Cavia"
         "case.nex||t|tree 1 of 1|TAXLABELS \"Aa\" and \"AA\" differ only in letter case: a name is matched to the label of its own spelling, to neither in another|Aa AA b"
         "translate-case.nex||t|tree 1 of 1|TRANSLATE names \"Homo\" and \"homo\" differ only in letter case: each keeps its own, not merged into TAXLABELS \"Homo\"|homo Homo Pan"
         "numbers.nex||t|tree 1 of 1|leaf \"1\" read as the TAXLABELS label \"1\" (taxon 2), not as taxon 1 (\"3\") (and 2 more)|1 2 3"

@@ -286,6 +286,21 @@ const TokenCase kTokenCases[] = {
      {"1:1 word \\xEF\\xBBx", "1:4 end"}},
     {"the start of a byte-order mark is a word", "\xEF\xBB", {"1:1 word \\xEF\\xBB", "1:3 end"}},
 
+    // "#NEXUS" at the end of a line in a comment or a quoted word: a file cut there, another
+    // joined after it. The comment or word ends after it; elsewhere in them it is text.
+    {"a comment that runs on into \"#NEXUS\"",
+     "[a#NEXUS\nb] c",
+     {"2:1 word b", "2:2 punct ]", "2:4 word c", "2:5 end"}},
+    {"a quoted word that runs on into \"#nexus\"",
+     "'x#nexus\r\ny z",
+     {"1:1 quoted x#nexus", "2:1 word y", "2:3 word z", "2:4 end"}},
+    {"\"#NEXUS\" within a comment's line, or before its \"]\"",
+     "[#NEXUS x\n#NEXUS] c",
+     {"2:9 word c", "2:10 end"}},
+    {"\"#NEXUS\" within a quoted word's line",
+     "'#NEXUS x\ny'",
+     {"1:1 quoted #NEXUS x\\x0Ay", "2:3 end"}},
+
     // The end of the input again and again.
     {"end token on every later call", "a", {"1:1 word a", "1:2 end", "1:2 end"}, "nn"},
 
