@@ -18,7 +18,9 @@
 # - show spells out C1 control characters (U+0080 to U+009F) in names, as it does C0 ones;
 # - a last line without a line break, and "#NEXUS" followed by blanks or after a byte-order mark,
 #   are read, where the old build failed;
-# - draw draws a file that the plug-in cannot read as normalize reads it, saying so on one line.
+# - draw draws a file that the plug-in cannot read as normalize reads it, saying so on one line;
+# - a failed import no longer names kivhost normalize, which took a second reading of the file
+#   (taken out of the old build's output, counted apart as the hint was).
 # The last four change what is read or written, so they are reported as expected differences
 # only when the new build's output is one of those cases; anything else is a difference.
 # Exit status: 0 when the outputs are the same (apart from the expected), 1 otherwise, 2 on misuse.
@@ -106,6 +108,14 @@ mend_hint() { # the normalize hint at the end of an import failure
     awk -v h="$hint" '/^Failed to import / && index($0, h) == 0 { $0 = $0 h } { print }' "$stderr" >"$stderr.m"
     mv "$stderr.m" "$stderr"
 }
+mend_unhint() { # the normalize hint that a failed import no longer carries
+    local file=$1 stderr=$scratch/old.stderr
+    local hint=" (kivhost normalize $file OUT reads it)"
+    grep -qF -- "$hint" "$stderr" && ! grep -qF -- "$hint" "$scratch/new.stderr" || return 1
+    awk -v h="$hint" '{ n = length($0) - length(h); if (n >= 0 && substr($0, n + 1) == h) $0 = substr($0, 1, n) }
+        { print }' "$stderr" >"$stderr.m"
+    mv "$stderr.m" "$stderr"
+}
 expected_readback() { # convert now refuses what would not read back
     [ "$(cat "$scratch/new.status")" = 1 ] && [ ! -e "$scratch/new.written" ] &&
         grep -q ': not written, as it would not read back the same: ' "$scratch/new.stderr" &&
@@ -130,6 +140,7 @@ expected_read() { # files that the old reader failed: a last line without a brea
 differences=0
 expected=0
 hints=0
+unhinted=0
 compared=0
 for file in "${files[@]}"; do
     [ -f "$file" ] || continue
@@ -141,6 +152,9 @@ for file in "${files[@]}"; do
         why=
         if mend_hint "$file" && same; then
             hints=$((hints + 1))
+            continue
+        elif mend_unhint "$file" && same; then
+            unhinted=$((unhinted + 1))
             continue
         elif expected_readback; then
             why="convert's read-back check"
@@ -173,5 +187,5 @@ for file in "${files[@]}"; do
     done
 done
 echo "compare-builds.sh: ${#files[@]} files, $compared runs a build: $differences different;" \
-    "expected: $hints with the normalize hint added, $expected others"
+    "expected: $hints with the normalize hint added, $unhinted with it taken out, $expected others"
 [ "$differences" -eq 0 ]

@@ -29,10 +29,18 @@ public:
 
     const TranslateTable& GetTranslateTable() const { return m_translateTable; }
 
-    // The table itself, writable, for a caller that hands it on to be filled from this record
-    // (a tree document's StoreToModel): the copy is then an assignment to itself, which changes
-    // nothing, so a table of a million entries is never held twice.
+    // The table itself, writable, for the one caller that must pass a table to be filled from
+    // this record: a tree document's StoreToModel copies the record's table into the table that
+    // it is given, and given the record's own, changes nothing; any other table would hold a
+    // million entries twice.
     TranslateTable& GetOwnTranslateTable() { return m_translateTable; }
+
+    // Moves the table out, leaving the record's empty: for a caller that takes the names over
+    // where the record itself goes.
+    TranslateTable TakeTranslateTable() { return std::exchange(m_translateTable, {}); }
+
+    // Moves the Newick text out, leaving the record's empty.
+    std::string TakeNewick() { return std::exchange(m_newick, {}); }
 
     void SetTranslateTable(const TranslateTable& table)
     {

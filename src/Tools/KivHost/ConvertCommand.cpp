@@ -47,8 +47,8 @@ public:
         plugin.Import(m_in);
         if (m_viaModel)
         {
-            const Plx::CTree& tree = plugin.StoreToModel();
-            plugin.LoadFromModel(LeafNameCopies(tree, plugin.GetRecord().GetTranslateTable()));
+            const PluginDriver::ModelTree model = plugin.StoreToModel();
+            plugin.LoadFromModel(LeafNameCopies(model.tree, model.names));
         }
         plugin.Export(m_out,
                       m_noVerify ? PluginDriver::ReadBack::kSkip : PluginDriver::ReadBack::kVerify);

@@ -7,12 +7,11 @@
 #include <vector>
 
 #include <CLI/CLI.hpp>
-#include <boost/make_shared.hpp>
 
-#include "Plx/KivDataModel.h"
 #include "Tools/KivHost/Command.h"
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/LeafNames.h"
+#include "Tools/KivHost/NexusTreeView.h"
 #include "Tools/KivHost/PluginDriver.h"
 #include "Tools/KivHost/ReaderRecord.h"
 #include "Tools/KivHost/ReplacementFile.h"
@@ -112,7 +111,7 @@ public:
         const TreeDrawing::PangoTextMeasurer measurer;
         TreeDrawing::Layout layout;
         std::string pageText;
-        LayOut(plugin, Read(plugin), measurer, page, layout, pageText);
+        LayOut(plugin, measurer, page, layout, pageText);
         // The picture is made from the layout alone.
         plugin.Release();
         ReplacementFile target(m_out);
@@ -131,68 +130,77 @@ public:
     }
 
 private:
-    // The layout of the job's tree, or the page's text, from the tree model.
-    void LayOut(PluginDriver& plugin, const Plx::CTree& tree,
-                const TreeDrawing::PangoTextMeasurer& measurer, bool page,
+    // The layout of the job's tree, or the page's text: from the host's tree model where the
+    // plug-in reads the file and the model takes its record, unless --tree asks for a tree; else
+    // from kivhost's own reader, said on one line. A file that neither reads is reported as the
+    // plug-in reports it.
+    void LayOut(PluginDriver& plugin, const TreeDrawing::PangoTextMeasurer& measurer, bool page,
                 TreeDrawing::Layout& layout, std::string& pageText) const
     {
-        const TreeDrawing::ModelTreeView view = Drawn(
-            [&]
+        std::string report;
+        if (m_tree.empty())
+        {
+            const PluginDriver::Imported imported = plugin.TryImport(m_file);
+            report = imported.report;
+            std::optional<PluginDriver::ModelTree> model;
+            if (imported)
             {
-                return TreeDrawing::ModelTreeView(
-                    tree, LeafNames(tree, plugin.GetRecord().GetTranslateTable()));
-            });
+                try
+                {
+                    model.emplace(plugin.StoreToModel());
+                }
+                catch (const HostError& refused)
+                {
+                    report = refused.what();
+                }
+            }
+            if (model)
+            {
+                const TreeDrawing::ModelTreeView view = Drawn(
+                    [&] {
+                        return TreeDrawing::ModelTreeView(model->tree,
+                                                          LeafNames(model->tree, model->names));
+                    });
+                LayOut(view, measurer, page, layout, pageText);
+                return;
+            }
+            plugin.Release();
+        }
+        const NexusReader::NexusTree tree = ReadAsNormalizeDoes(report);
+        LayOut(NexusTreeView(tree), measurer, page, layout, pageText);
+    }
+
+    void LayOut(const TreeDrawing::TreeView& view, const TreeDrawing::PangoTextMeasurer& measurer,
+                bool page, TreeDrawing::Layout& layout, std::string& pageText) const
+    {
         if (page)
             pageText = Drawn([&] { return PageWriter::Render(view, m_options); });
         else
             layout = Drawn([&] { return TreeLayouter(measurer).Compute(view, m_options); });
     }
 
-    // The job's tree, set up in the model from the plug-in's record; where the plug-in cannot
-    // read the file or the model refuses its record, or --tree asks for a tree, from the record
-    // that kivhost normalize would make, said on one line. A file that neither reads is reported
-    // as the plug-in reports it.
-    const Plx::CTree& Read(PluginDriver& plugin) const
+    // The tree as kivhost normalize reads it, with its names as the file has them; where that
+    // fails and the plug-in had failed before, the plug-in's `report` is the job's.
+    NexusReader::NexusTree ReadAsNormalizeDoes(const std::string& report) const
     {
-        if (m_tree.empty())
+        NexusReader::NexusTree tree;
+        try
         {
-            try
-            {
-                plugin.Import(m_file);
-                return plugin.StoreToModel();
-            }
-            catch (const HostError& pluginError)
-            {
-                try
-                {
-                    ReadAsNormalizeDoes(plugin);
-                }
-                catch (const HostError&)
-                {
-                    throw pluginError;
-                }
-            }
+            tree = ReadNexusTree(m_file, m_tree);
+            // A bare leaf is read, but drawn no more than the plug-in's form holds it.
+            if (tree.nodes.front().IsLeaf())
+                throw HostError("kivhost: " + m_file + ": tree \"" + tree.name +
+                                "\" is a single leaf, which the plug-in's form cannot hold");
         }
-        else
+        catch (const HostError&)
         {
-            ReadAsNormalizeDoes(plugin);
+            if (!report.empty())
+                throw HostError(report);
+            throw;
         }
-        return plugin.StoreToModel();
-    }
-
-    void ReadAsNormalizeDoes(PluginDriver& plugin) const
-    {
-        auto record = boost::make_shared<Plx::KivData>();
-        std::string said;
-        {
-            const NexusReader::NexusTree tree = ReadNexusTree(m_file, m_tree);
-            NameChanges changes;
-            MakeRecord(tree, m_file, LeafNamesAs::kRead, *record, changes);
-            said = "kivhost: drew " + TreeOfFile(tree, m_file) + " as kivhost normalize reads it" +
-                   (m_tree.empty() ? ", which the plug-in cannot read" : "");
-        }
-        plugin.Adopt(record, m_file);
-        ReportLine(said);
+        ReportLine("kivhost: drew " + TreeOfFile(tree, m_file) + " as kivhost normalize reads it" +
+                   (m_tree.empty() ? ", which the plug-in cannot read" : ""));
+        return tree;
     }
 
     static TreeDrawing::ImageFormat ImageFormatOf(TreeDrawing::OutputKind kind)

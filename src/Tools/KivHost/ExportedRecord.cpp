@@ -35,9 +35,9 @@ std::uint32_t CheckedSize(std::size_t size)
 
 } // namespace
 
-ExportedRecord::ExportedRecord(boost::shared_ptr<Plx::KivData> record)
+ExportedRecord::ExportedRecord(const Plx::KivData::TranslateTable& table, std::string newick)
+    : m_newick(std::move(newick))
 {
-    const Plx::KivData::TranslateTable& table = record->GetTranslateTable();
     std::size_t bytes = 0;
     for (const auto& [label, name] : table)
         bytes += label.size() + Plx::WrittenLeafNameSize(name);
@@ -50,8 +50,6 @@ ExportedRecord::ExportedRecord(boost::shared_ptr<Plx::KivData> record)
         m_text += label;
         Plx::AppendWrittenLeafName(m_text, name);
     }
-    record->SetTranslateTable(Plx::KivData::TranslateTable());
-    m_record = std::move(record);
 }
 
 ExportedRecord::EntryText ExportedRecord::TextOf(std::size_t index, std::size_t& offset) const
@@ -118,7 +116,7 @@ std::string ExportedRecord::AddedEntry(std::string_view label, std::string_view 
             entry.written.find_first_of("\r\n") != std::string_view::npos)
             why = Cause(entry, false);
     }
-    if (why.empty() && m_record->GetNewick().find_first_of("\r\n") != std::string::npos)
+    if (why.empty() && m_newick.find_first_of("\r\n") != std::string::npos)
         why = NewickCause();
     return why.empty() ? text : text + ": " + why;
 }
@@ -126,7 +124,7 @@ std::string ExportedRecord::AddedEntry(std::string_view label, std::string_view 
 // The Newick text read back against the one written, where the tables are the same.
 std::string ExportedRecord::NewickDifference(const std::string& newick) const
 {
-    const std::string& written = m_record->GetNewick();
+    const std::string& written = m_newick;
     if (newick == written)
         return {};
     std::string why = NewickCause();
@@ -210,7 +208,7 @@ std::string ExportedRecord::NewickCause() const
                 return Holding(entry, holder, rule);
         }
     }
-    const std::string& newick = m_record->GetNewick();
+    const std::string& newick = m_newick;
     for (const FormRule& rule : kFormRules)
         if ((rule.places & kInNewick) != 0 &&
             newick.find_first_of(rule.bytes.data(), 0, rule.bytes.size()) != std::string::npos)

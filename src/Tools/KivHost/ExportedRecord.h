@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/shared_ptr.hpp>
-
 #include "Plx/KivData.h"
 
 namespace KivHost
@@ -24,10 +22,11 @@ struct FormRule;
 class ExportedRecord final
 {
 public:
-    // Takes `record` over: its table moves into a block of text of its own, about a fifth of the
-    // table's size, and the record keeps only its Newick text. So a record of a million leaves
-    // and the one read back are never both held whole.
-    explicit ExportedRecord(boost::shared_ptr<Plx::KivData> record);
+    // The record written, its table and its Newick text: the table goes into a block of text of
+    // its own, about a fifth of the table's size, so that once the caller lets the table go (it
+    // is taken from the record, KivData::TakeTranslateTable), a record of a million leaves and
+    // the one read back are never both held whole.
+    ExportedRecord(const Plx::KivData::TranslateTable& table, std::string newick);
 
     // The first difference of `readBack` from what was written, as a phrase without file name
     // ("leaf name 'WEEKEND' of label 2 holds END, which ends the TREES block when read"); empty
@@ -63,7 +62,7 @@ private:
     std::string NewickDifference(const std::string& newick) const;
     std::string FirstCause(bool fatalOnly) const;
 
-    boost::shared_ptr<const Plx::KivData> m_record;
+    std::string m_newick;
     std::string m_text;
     std::vector<Entry> m_entries;
 };

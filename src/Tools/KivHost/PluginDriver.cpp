@@ -35,8 +35,8 @@ using KivImportExport::IKivDataObject;
 // What the plug-in logged as an error is its report; an exception that it raised without one
 // is reported by its own text. A `systemError` of the stream (a full disk) follows in brackets:
 // the plug-in's text tells that the write failed, and the system's tells why.
-[[noreturn]] void RaiseReport(const Bedrock::LogContext& log, const Bedrock::Exception& exception,
-                              int systemError = 0)
+std::string ReportOf(const Bedrock::LogContext& log, const Bedrock::Exception& exception,
+                     int systemError = 0)
 {
     std::string report = Bedrock::NarrowUtf8(exception.GetMessageText());
     const auto& entries = log.GetEntries();
@@ -50,7 +50,7 @@ using KivImportExport::IKivDataObject;
     }
     if (systemError != 0)
         report += std::string(" (") + std::strerror(systemError) + ")";
-    throw HostError(report);
+    return report;
 }
 
 // The file at `path` for reading, named `file` in the plug-in's reports.
@@ -59,29 +59,6 @@ boost::shared_ptr<Stowage::FileInputStream> OpenForImport(const std::string& pat
 {
     return boost::make_shared<Stowage::FileInputStream>(
         path, Bedrock::URI::FromFilePath(Bedrock::WidenUtf8(file)));
-}
-
-// Whether kivhost normalize reads `file` and keeps its first tree: its reader goes through the
-// whole file, building only the first tree, at a few times the cost of reading the file. Only a
-// regular file can be read again: a pipe is empty by now, and opening it again waits for a
-// writer that never comes.
-bool ReadsAsRealWorldNexus(const std::string& file)
-{
-    struct stat info;
-    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    try
-    {
-        // A bare leaf is read, but normalize refuses it.
-        return !NexusReader::NexusFileReader(in).Read({}).nodes.front().IsLeaf();
-    }
-    catch (const NexusReader::ReadError&)
-    {
-        return false;
-    }
 }
 
 } // namespace
@@ -93,25 +70,26 @@ PluginDriver::PluginDriver(Stowage::Format& format, PluginLibrary::DocumentFacto
 
 PluginDriver::~PluginDriver() = default;
 
-const Plx::KivData& PluginDriver::Import(const std::string& file)
+PluginDriver::Imported PluginDriver::TryImport(const std::string& file)
 {
     Release();
     m_file = file;
-    try
-    {
-        const auto stream = OpenForImport(file, file);
-        if (!stream->IsOpen())
-            throw HostError("kivhost: cannot open " + file + ": " +
-                            std::strerror(stream->GetError()));
-        m_document = ImportFrom(stream, file, "Reading " + file);
-    }
-    catch (const HostError& e)
-    {
-        if (!ReadsAsRealWorldNexus(file))
-            throw;
-        throw HostError(std::string(e.what()) + " (kivhost normalize " + file + " OUT reads it)");
-    }
-    return GetRecord();
+    const auto stream = OpenForImport(file, file);
+    if (!stream->IsOpen())
+        return {nullptr, "kivhost: cannot open " + file + ": " + std::strerror(stream->GetError())};
+    Imported imported;
+    m_document = TryImportFrom(stream, file, "Reading " + file, imported.report);
+    if (m_document)
+        imported.record = &GetRecord();
+    return imported;
+}
+
+const Plx::KivData& PluginDriver::Import(const std::string& file)
+{
+    const Imported imported = TryImport(file);
+    if (!imported)
+        throw HostError(imported.report);
+    return *imported.record;
 }
 
 const Plx::KivData& PluginDriver::Adopt(const boost::shared_ptr<Plx::KivData>& record,
@@ -144,8 +122,9 @@ KivImportExport::IKivDataObject& PluginDriver::Document() const
 }
 
 boost::shared_ptr<IKivDataObject>
-PluginDriver::ImportFrom(const boost::shared_ptr<Stowage::FileInputStream>& stream,
-                         const std::string& file, const std::string& progressText)
+PluginDriver::TryImportFrom(const boost::shared_ptr<Stowage::FileInputStream>& stream,
+                            const std::string& file, const std::string& progressText,
+                            std::string& report)
 {
     Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
     boost::shared_ptr<Stowage::IDataObject> document;
@@ -157,7 +136,8 @@ PluginDriver::ImportFrom(const boost::shared_ptr<Stowage::FileInputStream>& stre
         }
         catch (const Bedrock::Exception& e)
         {
-            RaiseReport(log, e);
+            report = ReportOf(log, e);
+            return {};
         }
     }
     auto tree = boost::dynamic_pointer_cast<IKivDataObject>(document);
@@ -185,7 +165,7 @@ void PluginDriver::Export(const std::string& file, ReadBack readBack)
     }
     catch (const Bedrock::Exception& e)
     {
-        RaiseReport(log, e, stream->GetError());
+        throw HostError(ReportOf(log, e, stream->GetError()));
     }
     if (!written)
         throw HostError("kivhost: " + file + ": the plug-in wrote nothing");
@@ -200,38 +180,37 @@ void PluginDriver::Verify(const std::string& path, const std::string& file)
 {
     const std::string failed =
         "kivhost: " + file + ": not written, as it would not read back the same: ";
-    const ExportedRecord written(Document().GetData());
+    // The check takes the record over: the document lets it go, so that it and the record read
+    // back are never both held whole.
+    const boost::shared_ptr<Plx::KivData> record = Document().GetData();
     m_document->SetData({});
+    const ExportedRecord written(record->TakeTranslateTable(), record->TakeNewick());
+    // A file that cannot be opened (an OUT of mode 0200) says nothing of what it holds.
+    const auto stream = OpenForImport(path, file);
+    if (!stream->IsOpen())
+        throw HostError("kivhost: " + file +
+                        ": cannot read it back: " + std::strerror(stream->GetError()));
+    std::string report;
+    m_readBack = TryImportFrom(stream, file, "Checking " + file, report);
+    if (!m_readBack)
     {
-        // A file that cannot be opened (an OUT of mode 0200) says nothing of what it holds.
-        const auto stream = OpenForImport(path, file);
-        if (!stream->IsOpen())
-            throw HostError("kivhost: " + file +
-                            ": cannot read it back: " + std::strerror(stream->GetError()));
-        try
+        std::string why = written.WhyUnreadable();
+        if (why.empty())
         {
-            m_readBack = ImportFrom(stream, file, "Checking " + file);
+            // The plug-in's report as it stands, or kivhost's own without its start.
+            why = report;
+            const std::string own = "kivhost: " + file + ": ";
+            if (why.compare(0, own.size(), own) == 0)
+                why.erase(0, own.size());
         }
-        catch (const HostError& e)
-        {
-            std::string why = written.WhyUnreadable();
-            if (why.empty())
-            {
-                // The plug-in's report as it stands, or kivhost's own without its start.
-                why = e.what();
-                const std::string own = "kivhost: " + file + ": ";
-                if (why.compare(0, own.size(), own) == 0)
-                    why.erase(0, own.size());
-            }
-            throw HostError(failed + why);
-        }
+        throw HostError(failed + why);
     }
     const std::string difference = written.FirstDifference(*m_readBack->GetData());
     if (!difference.empty())
         throw HostError(failed + difference);
 }
 
-const Plx::CTree& PluginDriver::StoreToModel()
+PluginDriver::ModelTree PluginDriver::StoreToModel()
 {
     const auto& record = Document().GetData();
     if (!record)
@@ -240,20 +219,17 @@ const Plx::CTree& PluginDriver::StoreToModel()
     m_model->SetTree(std::make_unique<Plx::CTree>());
     try
     {
-        // Given the record's own table, the document's copy of the table into it changes
-        // nothing.
         m_document->StoreToModel(*m_model, record->GetOwnTranslateTable());
     }
     catch (const Bedrock::Exception& e)
     {
         // The document raises without a log entry or a file name.
+        m_model.reset();
         throw HostError("kivhost: " + m_file + ": " + Bedrock::NarrowUtf8(e.GetMessageText()));
     }
-    // A record of the table alone takes the old one's place, which goes with its Newick text.
-    auto tableOnly = boost::make_shared<Plx::KivData>();
-    tableOnly->SetTranslateTable(std::move(record->GetOwnTranslateTable()));
-    m_document->SetData(tableOnly);
-    return *m_model->GetTree();
+    m_modelNames = record->TakeTranslateTable();
+    m_document->SetData({});
+    return {*m_model->GetTree(), m_modelNames};
 }
 
 void PluginDriver::LoadFromModel(const std::vector<std::string>& leafNames)
@@ -261,6 +237,7 @@ void PluginDriver::LoadFromModel(const std::vector<std::string>& leafNames)
     if (!m_model)
         throw HostError("kivhost: " + m_file + ": no tree model was set up");
     Document().SetData({});
+    Plx::KivData::TranslateTable().swap(m_modelNames);
     m_document->LoadFromModel(*m_model, leafNames);
     m_model.reset();
 }
@@ -269,6 +246,7 @@ void PluginDriver::Release()
 {
     m_readBack.reset();
     m_model.reset();
+    Plx::KivData::TranslateTable().swap(m_modelNames);
     m_document.reset();
 }
 
@@ -278,6 +256,8 @@ void PluginDriver::LeaveForExit()
         LeaveAtExit(std::move(m_readBack));
     if (m_model)
         LeaveAtExit(std::move(m_model));
+    if (!m_modelNames.empty())
+        LeaveAtExit(std::make_unique<Plx::KivData::TranslateTable>(std::move(m_modelNames)));
     if (m_document)
         LeaveAtExit(std::move(m_document));
 }

@@ -40,8 +40,21 @@ public:
 
     Stowage::Format& GetFormat() const { return m_format; }
 
-    // The job's document is the one that the plug-in reads from `file`; its record. When the
-    // plug-in cannot read a file that kivhost normalize can, the line says so.
+    // What an import gives: the record, or the one line that tells why there is none (the
+    // plug-in's report, or a file that cannot be opened).
+    struct Imported
+    {
+        const Plx::KivData* record = nullptr;
+        std::string report;
+
+        explicit operator bool() const { return record != nullptr; }
+    };
+
+    // The job's document is the one that the plug-in reads from `file`, where it can; what it
+    // gave. Throws only where the plug-in fails otherwise than by its report (no memory).
+    Imported TryImport(const std::string& file);
+
+    // TryImport, whose report is the job's failure.
     const Plx::KivData& Import(const std::string& file);
 
     // The job's document is a new one from the plug-in's factory, holding `record`, which the job
@@ -49,17 +62,24 @@ public:
     const Plx::KivData& Adopt(const boost::shared_ptr<Plx::KivData>& record,
                               const std::string& file);
 
-    // The job's record, after Import or Adopt.
+    // The job's record, after Import or Adopt, and until StoreToModel takes it.
     const Plx::KivData& GetRecord() const;
 
-    // Sets the job's tree model up from its record, as the host does (the document's
-    // StoreToModel), and returns the tree. The record then keeps its table but lets its Newick
-    // text go: the tree holds the shape. A tree that the model refuses is reported with the
-    // file's name.
-    const Plx::CTree& StoreToModel();
+    // The job's tree in the host's model, and the leaf names by label that its record held.
+    struct ModelTree
+    {
+        const Plx::CTree& tree;
+        const Plx::KivData::TranslateTable& names;
+    };
 
-    // Replaces the job's record by the one that the plug-in makes from the model's tree, leaf i
-    // named `leafNames[i]` under the label "i". The old record goes first, and the model after.
+    // Sets the job's tree model up from its record, as the host does (the document's
+    // StoreToModel, given the record's own table, so that the table is never copied). The record
+    // goes: the tree holds the shape, and the driver the table, until Release. A tree that the
+    // model refuses is reported with the file's name, and the record stays.
+    ModelTree StoreToModel();
+
+    // Replaces the model by the record that the plug-in makes from its tree, leaf i named
+    // `leafNames[i]` under the label "i". The old table goes first, and the model after.
     void LoadFromModel(const std::vector<std::string>& leafNames);
 
     // Whether Export reads its file back before the file takes the target's place.
@@ -86,21 +106,23 @@ public:
     void LeaveForExit();
 
 private:
-    // Import from the open `stream`, whose reports name `file`.
-    boost::shared_ptr<KivImportExport::IKivDataObject>
-    ImportFrom(const boost::shared_ptr<Stowage::FileInputStream>& stream, const std::string& file,
-               const std::string& progressText);
-
     KivImportExport::IKivDataObject& Document() const;
 
     // The read-back check of Export, on the written file at `path`.
     void Verify(const std::string& path, const std::string& file);
+
+    // The document read from `stream`, whose reports name `file`; none, with `report` set, where
+    // the plug-in reported a failure.
+    boost::shared_ptr<KivImportExport::IKivDataObject>
+    TryImportFrom(const boost::shared_ptr<Stowage::FileInputStream>& stream,
+                  const std::string& file, const std::string& progressText, std::string& report);
 
     Stowage::Format& m_format;
     PluginLibrary::DocumentFactory m_createDocument;
     std::string m_file;
     boost::shared_ptr<KivImportExport::IKivDataObject> m_document;
     std::unique_ptr<Plx::KivDataModel> m_model;
+    Plx::KivData::TranslateTable m_modelNames;
     boost::shared_ptr<KivImportExport::IKivDataObject> m_readBack;
 };
 

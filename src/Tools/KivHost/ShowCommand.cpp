@@ -32,9 +32,9 @@ public:
     int Run(PluginDriver& plugin) override
     {
         plugin.Import(m_file);
-        const Plx::CTree& tree = plugin.StoreToModel();
+        const PluginDriver::ModelTree model = plugin.StoreToModel();
         StandardOutput out;
-        out.Write(TreeArt(tree, plugin.GetRecord().GetTranslateTable()).Draw());
+        out.Write(TreeArt(model.tree, model.names).Draw());
         out.Flush();
         return 0;
     }

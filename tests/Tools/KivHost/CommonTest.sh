@@ -175,11 +175,11 @@ test_unreadable() {
     # The other reader errors, as reported.
     printf '#NEXUS\nBEGIN TREES;\n\tTREE t = (1,2);\nEND;\n' >trees/no-entries.nex
     run dump trees/no-entries.nex
-    expect "no entries" 1 '' 'Failed to import trees/no-entries.nex: There needs to be a TRANSLATE block in the TREE block (kivhost normalize trees/no-entries.nex OUT reads it)
+    expect "no entries" 1 '' 'Failed to import trees/no-entries.nex: There needs to be a TRANSLATE block in the TREE block
 '
     printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 A;\n\tTREE t = (1);\n' >trees/open.nex
     run dump trees/open.nex
-    expect "open block" 1 '' 'Failed to import trees/open.nex: The TREES block is not closed by an END line. (kivhost normalize trees/open.nex OUT reads it)
+    expect "open block" 1 '' 'Failed to import trees/open.nex: The TREES block is not closed by an END line.
 '
 
     # A file name with a line break and an escape in it still gives one line, the controls

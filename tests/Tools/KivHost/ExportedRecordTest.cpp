@@ -34,7 +34,7 @@ std::string CheckRoundTrip(const std::string& newick, const Table& table)
     std::ostringstream out;
     KivImportExport::NexusTreeWriter writer(out);
     record->Accept(writer);
-    const ExportedRecord written(record);
+    const ExportedRecord written(table, newick);
     boost::shared_ptr<Plx::KivData> readBack;
     try
     {
@@ -196,29 +196,20 @@ TEST(ExportedRecord, FindsTheFirstDifferenceOfADoctoredRecord)
     for (const DoctoredCase& c : kDoctoredCases)
     {
         SCOPED_TRACE(c.name);
-        const ExportedRecord written(
-            Record("((1,2),10);", {{"1", "Alpha"}, {"10", "gamma_delta"}, {"2", "beta gamma"}}));
+        const ExportedRecord written({{"1", "Alpha"}, {"10", "gamma_delta"}, {"2", "beta gamma"}},
+                                     "((1,2),10);");
         EXPECT_EQ(written.FirstDifference(*Record(c.newick, c.readBack)), c.difference);
     }
-}
-
-TEST(ExportedRecord, TakesTheTableOverAndKeepsTheNewickText)
-{
-    const auto record = Record("(1,2);", {{"1", "A"}, {"2", "B"}});
-    const ExportedRecord written(record);
-    EXPECT_TRUE(record->GetTranslateTable().empty());
-    EXPECT_EQ(record->GetNewick(), "(1,2);");
-    EXPECT_EQ(written.FirstDifference(*Record("(1,2);", {{"1", "A"}, {"2", "B"}})), "");
 }
 
 TEST(ExportedRecord, ShortensALongTextInItsMessage)
 {
     const std::string longName(200, 'N');
-    const ExportedRecord written(Record("(1);", {{"1", longName}}));
+    const ExportedRecord written({{"1", longName}}, "(1);");
     EXPECT_EQ(written.FirstDifference(*Record("(1);", {{"1", "N"}})),
               "leaf name '" + std::string(60, 'N') + "…' of label 1 reads back as 'N'");
     // A name that ends in a two-byte character across the cut loses the whole character.
-    const ExportedRecord accented(Record("(1);", {{"1", std::string(59, 'N') + "é"}}));
+    const ExportedRecord accented({{"1", std::string(59, 'N') + "é"}}, "(1);");
     EXPECT_EQ(accented.FirstDifference(*Record("(1);", {{"1", "N"}})),
               "leaf name '" + std::string(59, 'N') + "…' of label 1 reads back as 'N'");
 }
@@ -233,7 +224,7 @@ TEST(ExportedRecord, ShowsWholeCharactersAroundANewickDifference)
         const std::string around =
             std::string(pad, 'x') + "\u20ac\U0001F333\u20ac\U0001F333\u20ac\u20ac\u20ac";
         const std::string newick = "(1)'" + around + around + "'";
-        const ExportedRecord written(Record(newick + ";", {{"1", "a"}}));
+        const ExportedRecord written({{"1", "a"}}, newick + ";");
         const std::string message = written.FirstDifference(*Record(newick + "x;", {{"1", "a"}}));
         EXPECT_EQ(Bedrock::NarrowUtf8(Bedrock::WidenUtf8(message)), message);
         EXPECT_NE(message.find("' was written (byte"), std::string::npos) << message;

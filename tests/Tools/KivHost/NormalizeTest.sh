@@ -151,22 +151,25 @@ test_normalize_errors() {
     cmp -s kept-copy saved/kept.nex || fail "failed normalize: OUT changed"
     expect_files "failed normalize" saved kept.nex
 
-    # The plug-in cannot read the real-world file; dump, show and convert say what can.
-    for command in dump show convert; do
-        if [ "$command" = convert ]; then
-            run convert trees/mcmc.nex out.nex
-        else
-            run "$command" trees/mcmc.nex
-        fi
-        expect_error "$command hint" 1 'Failed to import trees/mcmc.nex: '
-        grep -q ' (kivhost normalize trees/mcmc.nex OUT reads it)$' run.err ||
-            fail "$command hint: none in '$(cat run.err)'"
+    # The plug-in cannot read the real-world file: dump, show and convert give its report, and
+    # read the file once, as only draw goes on to kivhost's own reader.
+    local traced=0
+    command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null && traced=1
+    for command in "dump trees/mcmc.nex" "show trees/mcmc.nex" "convert trees/mcmc.nex out.nex"; do
+        # shellcheck disable=SC2086 # the words of the command
+        run $command
+        expect "$command" 1 '' 'Failed to import trees/mcmc.nex: Failed to find a TREES block in the file.
+'
+        [ "$traced" = 1 ] || continue
+        # shellcheck disable=SC2086
+        ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+            strace -f -e trace=openat -o trace.txt "$kivhost" $command >/dev/null 2>&1 </dev/null
+        [ "$(grep -c '"trees/mcmc.nex"' trace.txt)" = 1 ] ||
+            fail "$command: the file is opened $(grep -c '"trees/mcmc.nex"' trace.txt) times"
     done
-    # No hint where normalize cannot read the file either, or cannot keep its tree.
-    run dump trees/no-trees.nex
-    expect "no hint" 1 '' "$no_trees_report"
+    [ "$traced" = 1 ] || echo "skipped: how often the file is opened, which needs strace" >&2
     run dump trees/leaf.nex
-    expect "no hint for a bare leaf" 1 '' 'Failed to import trees/leaf.nex: The TREES block is not closed by an END line.
+    expect "a bare leaf" 1 '' 'Failed to import trees/leaf.nex: The TREES block is not closed by an END line.
 '
 }
 

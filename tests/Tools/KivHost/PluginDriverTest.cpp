@@ -41,25 +41,38 @@ protected:
 };
 
 // The model is set up from the record's own table, so the table is never copied: its entries
-// stay where the reader made them. The Newick text goes, as the tree holds the shape.
+// stay where the reader made them, and the driver takes them over. The record goes, as the tree
+// holds the shape: asked for, it is refused, never seen empty.
 TEST_F(PluginDriverTest, SetsTheModelUpFromTheRecordWithoutCopyingItsTable)
 {
     const Plx::KivData& imported = m_plugin.Import(m_file);
     const std::string* alpha = &imported.GetTranslateTable().at("1");
-    const Plx::CTree& tree = m_plugin.StoreToModel();
-    EXPECT_EQ(tree.GetLeafCount(), 3u);
-    const Plx::KivData& record = m_plugin.GetRecord();
-    EXPECT_EQ(&record.GetTranslateTable().at("1"), alpha);
-    EXPECT_EQ(record.GetNewick(), "");
-    EXPECT_EQ(KivHost::LeafNames(tree, record.GetTranslateTable()),
+    const PluginDriver::ModelTree model = m_plugin.StoreToModel();
+    EXPECT_EQ(model.tree.GetLeafCount(), 3u);
+    EXPECT_EQ(&model.names.at("1"), alpha);
+    EXPECT_EQ(KivHost::LeafNames(model.tree, model.names),
               (std::vector<std::string_view>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_THROW(m_plugin.GetRecord(), KivHost::HostError);
+}
+
+// A file that the plug-in cannot read gives its report, not an exception.
+TEST_F(PluginDriverTest, GivesThePluginsReportOfAFileThatItCannotRead)
+{
+    std::ofstream(m_file, std::ios::binary) << "#NEXUS\nBEGIN TREES;\n\tTREE t = (1,2);\nEND;\n";
+    const PluginDriver::Imported imported = m_plugin.TryImport(m_file);
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(imported.report, "Failed to import " + m_file +
+                                   ": There needs to be a TRANSLATE block in the TREE block");
+    EXPECT_THROW(m_plugin.GetRecord(), KivHost::HostError);
+    EXPECT_EQ(m_plugin.TryImport(m_file + ".missing").report,
+              "kivhost: cannot open " + m_file + ".missing: No such file or directory");
 }
 
 TEST_F(PluginDriverTest, LoadsANewRecordFromTheModel)
 {
     m_plugin.Import(m_file);
-    const Plx::CTree& tree = m_plugin.StoreToModel();
-    m_plugin.LoadFromModel(KivHost::LeafNameCopies(tree, m_plugin.GetRecord().GetTranslateTable()));
+    const PluginDriver::ModelTree model = m_plugin.StoreToModel();
+    m_plugin.LoadFromModel(KivHost::LeafNameCopies(model.tree, model.names));
     const Plx::KivData& record = m_plugin.GetRecord();
     EXPECT_EQ(record.GetNewick(), "((0:0.5,1:1),2);");
     EXPECT_EQ(record.GetTranslateTable(),

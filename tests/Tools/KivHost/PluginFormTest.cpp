@@ -42,7 +42,7 @@ RoundTrip ThroughPlugin(const std::string& newick, const Table& table)
     KivImportExport::NexusTreeWriter writer(out);
     record->Accept(writer);
     trip.written = out.str();
-    const KivHost::ExportedRecord exported(record);
+    const KivHost::ExportedRecord exported(table, newick);
     try
     {
         trip.readBack = KivTest::ReadNexus(trip.written);
