@@ -133,7 +133,21 @@ test_draw_real_world() {
     run draw trees/felids.nex --tree 1 -o out/felids.svg
     expect "--tree on the plug-in's file" 0 '' 'kivhost: drew tree "felids" of trees/felids.nex (tree 1 of 1) as kivhost normalize reads it
 '
-    expect_files "real-world files" out first.svg second.html mismatch.svg felids.svg
+    # Inner labels too are drawn as the file has them, where the plug-in's form would change
+    # them; the file is read once by each reader.
+    printf '#NEXUS\nbegin trees;\n\ttree t = ((A,B)'"'"'x[1];y'"'"',C)'"'"'a b'"'"';\nend;\n' >trees/inner.nex
+    run draw trees/inner.nex -o out/inner.svg
+    expect "inner labels" 0 '' 'kivhost: drew tree "t" of trees/inner.nex (tree 1 of 1) as kivhost normalize reads it, which the plug-in cannot read
+'
+    [ "$(svg_texts inner out/inner.svg | sort | tr '\n' ,)" = "a b,x[1];y," ] ||
+        fail "inner labels: $(svg_texts inner out/inner.svg)"
+    if command -v strace >/dev/null && strace -o /dev/null true 2>/dev/null; then
+        ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -e trace=openat \
+            -o trace.txt "$kivhost" draw trees/inner.nex -o out/inner.svg >/dev/null 2>&1 </dev/null
+        [ "$(grep -c '"trees/inner.nex"' trace.txt)" = 2 ] ||
+            fail "inner labels: the file is opened $(grep -c '"trees/inner.nex"' trace.txt) times"
+    fi
+    expect_files "real-world files" out first.svg second.html mismatch.svg felids.svg inner.svg
 }
 
 test_draw_failures() {

@@ -52,8 +52,8 @@ TEST(NexusTreeView, GivesTheTreeAsTheFileHasIt)
 
 TEST(NexusTreeView, GivesEachNodesAnnotations)
 {
-    const NexusReader::NexusTree tree =
-        Read("#NEXUS\nbegin trees;\n\ttree t = (A[&x=1,y=\"a b\"]:0.1,B:0.2)[&posterior=0.9];\nend;\n");
+    const NexusReader::NexusTree tree = Read(
+        "#NEXUS\nbegin trees;\n\ttree t = (A[&x=1,y=\"a b\"]:0.1,B:0.2)[&posterior=0.9];\nend;\n");
     const KivHost::NexusTreeView view(tree);
     ASSERT_EQ(view.AnnotationCount(0), 1u);
     EXPECT_EQ(view.Annotation(0, 0).key, "posterior");
