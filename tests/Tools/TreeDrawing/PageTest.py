@@ -637,6 +637,20 @@ def test_hostile_names(case):
         page.keys("/", "<SCRIPT>")
         state = page.settled()
         expect(state["matches"] == 1 and state["currentName"] == hostile[0], state)
+        # In the panel and in the saved picture, a name stays text.
+        leaf = [p for p in state["leafPoints"] if p["name"] == hostile[2]][0]
+        state = page.click(leaf["x"] + 6, leaf["y"])
+        expect(state["panel"].startswith(hostile[2] + "\n"), state["panel"])
+        counts = page.driver.execute_script(
+            "const p = document.getElementById('panel');"
+            " return [p.querySelectorAll('img, script, b').length, document.images.length]")
+        expect(counts == [0, 0], "elements made from names in the panel: %r" % counts)
+        import xml.etree.ElementTree as ElementTree
+        svg = ElementTree.fromstring(page.driver.execute_script("return window.kivPage.svg()")
+                                     .split("\n", 1)[1])
+        written = [e.text for e in svg.iter("{http://www.w3.org/2000/svg}text")]
+        expect(hostile[0] in written and hostile[2] in written, written)
+        expect(not list(svg.iter("{http://www.w3.org/2000/svg}script")), "a script in the SVG")
     finally:
         page.close()
 

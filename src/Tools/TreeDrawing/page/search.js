@@ -14,6 +14,12 @@ export class Lines {
     this.count = count;
   }
 
+  // The text in lower case, made once: a search of a million names is then one indexOf pass.
+  get lower() {
+    if (this.lowered === undefined) this.lowered = this.text.toLowerCase();
+    return this.lowered;
+  }
+
   get(i) { return i >= 0 && i < this.count ? this.text.slice(this.start[i], this.start[i + 1] - 1) : ''; }
 
   // The line that holds position `at` of the text.
@@ -35,7 +41,7 @@ export function findLeaves(lines, leafOf, needle) {
   const found = [];
   const lower = needle.toLowerCase();
   if (!lower) return new Int32Array(0);
-  const all = lines.text.toLowerCase();
+  const all = lines.lower;
   if (all.length === lines.text.length) {
     for (let at = all.indexOf(lower); at >= 0;) {
       const line = lines.lineAt(at);
