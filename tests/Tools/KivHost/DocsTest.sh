@@ -4,8 +4,8 @@
 # that command line, so that what the page says of the options is what the program says. A
 # command's help is shown without the lines at its end that repeat the end of `kivhost --help`
 # (the examples and exit statuses that every command prints), which the page shows once.
-# It also holds the pages' links to their files and headings, and their commands on the samples to
-# what they print.
+# It also holds the pages' links to their files and headings, and their commands on the samples
+# and on a few real files to what they print.
 #   DocsTest.sh help_matches_page KIVHOST EXAMPLES ...   the check, one ctest
 #   DocsTest.sh --write KIVHOST [PAGE]                   writes the help into the page's blocks
 source "$(dirname "${BASH_SOURCE[0]}")/EndToEnd.sh"
@@ -94,14 +94,29 @@ test_links_resolve() {
     done
 }
 
-# The pages' commands on the samples run as shown, each in a folder holding examples/ (and
-# README.md and docs/, which they name): a "$ kivhost ..." line of a console block gives the lines
-# after it, up to the next command or the block's end, on its standard output and error, where a
-# last line "..." stands for the rest; a "kivhost ..." line of a sh block succeeds. Commands on
-# other files are only shown.
+# The real files that the pages' examples name, as the corpus holds them.
+corpus_examples=(
+    "run1.t dendropy_cetaceans.mb.no-clock.mcmc.trees"
+    "carnivore.tree figtree_carnivore.tree"
+    "mcc.tre dendropy_primates.beast.mcct.meanh.tre"
+)
+
+# The pages' commands on the samples, and on the real files above where the corpus is at hand, run
+# as shown, each in a folder holding examples/ (and README.md and docs/, which they name) and those
+# files: a "$ kivhost ..." line of a console block gives the lines after it, up to the next command
+# or the block's end, on its standard output and error, where a last line "..." stands for the
+# rest; a "kivhost ..." line of a sh block succeeds. Commands on other files are only shown.
 test_examples_work() {
-    local top=$examples/.. line kind=''
+    local top=$examples/.. line kind='' row file name runs='examples/'
     ln -s "$examples" examples && ln -s "$top/README.md" README.md && mkdir docs || exit 1
+    for row in "${corpus_examples[@]}"; do
+        read -r name file <<<"$row"
+        if [ -f "${KIV_CORPUS_DIR:-/nonexistent}/nexus/$file" ]; then
+            cp "$KIV_CORPUS_DIR/nexus/$file" "$name" || exit 1
+            runs+="|$name"
+        fi
+    done
+    [ "$runs" != examples/ ] || echo "the corpus is absent: only the commands on examples/ run"
     for page in "$top"/README.md "$top"/docs/*.md; do
         shown=''
         expected=''
@@ -109,10 +124,12 @@ test_examples_work() {
             case $kind:$line in
             :'```console' | :'```sh') kind=${line#'```'} ;;
             *:'```'*) try_shown "$kind" && kind='' ;;
-            console:'$ kivhost '*examples/* | sh:'kivhost '*examples/*)
+            console:'$ kivhost '* | sh:'kivhost '*)
                 try_shown "$kind"
-                shown=${line#'$ '}
-                shown=${shown#kivhost }
+                if [[ " $line " =~ [[:space:]]($runs) ]]; then
+                    shown=${line#'$ '}
+                    shown=${shown#kivhost }
+                fi
                 ;;
             console:'$ '*) try_shown "$kind" ;;
             console:*) [ -z "$shown" ] || expected+="$line"$'\n' ;;
@@ -129,6 +146,7 @@ try_shown() {
     local args=${shown%%  #*} count where=${page#"$examples/../"}
     # What a shell would do with the output, a pipe or a file, is not the command's.
     args=${args%% [|>]*}
+    args=${args%"${args##*[! ]}"}
     shown=''
     # shellcheck disable=SC2086
     "$kivhost" $args >shown.out 2>&1 </dev/null
