@@ -69,7 +69,7 @@ export function compose(view) {
     const label = rules.innerLabels ? view.shown(v) : '';
     if (label && t.ky >= readable) {
       const size = fontSizeFor(rules, t.ky) * rules.innerFontScale;
-      candidates.push({ kind: 'inner', full: view.name(v), text: label, size, node: v, priority: 2,
+      candidates.push({ kind: 'inner', full: view.label(v), text: label, size, node: v, priority: 2,
         x: v === 0 ? x + rules.gap : x - rules.innerLabelBack, anchorEnd: v !== 0, baseline: y - lineWidth - rules.innerLabelRise });
     }
   }

@@ -67,7 +67,9 @@ const page = {
 };
 
 const name = (v) => texts.get(page.tree.id[v]);
-const shownLabel = (v) => labels.get(page.tree.id[v]) || texts.get(page.tree.id[v]);
+// An inner node's label, which follows its branch through a reroot.
+const labelOf = (v) => (page.tree.isLeaf(v) ? '' : texts.get(page.tree.labelId[v]));
+const shownLabel = (v) => (page.tree.isLeaf(v) ? '' : labels.get(page.tree.labelId[v]) || labelOf(v));
 
 const widths = new Map();
 function measure(text, size, bold) {
@@ -86,7 +88,7 @@ const screenFrame = () => frameOf(rules, page.width, page.height, false);
 
 function view(t = page.t) {
   return { tree: page.tree, rows: page.rows, folded: page.folded, t, width: page.width, height: page.height, rules,
-    frame: screenFrame(), measure, name, shown: shownLabel, matches: page.matches,
+    frame: screenFrame(), measure, name, label: labelOf, shown: shownLabel, matches: page.matches,
     current: page.current >= 0 ? page.matches[page.current] : -1 };
 }
 
@@ -340,7 +342,7 @@ function hover(x, y) {
 // What the panel and the tip say of a node, from the tree as it is shaped now.
 function details() {
   const { tree } = page;
-  return { tree, rules, name, label: (v) => (tree.isLeaf(v) ? '' : name(v)), folded: page.folded,
+  return { tree, rules, name, label: labelOf, folded: page.folded,
     length(v) {
       const id = tree.id[v], p = tree.parents[v];
       if (p < 0) return '';

@@ -1,15 +1,18 @@
 // The tree as the page holds it: nodes in the order of the text (a parent before its children),
 // each with its distance from the root in tree units, and the tables that the layout walks.
 // A reshaped tree (rerooted, ladderized, rotated) is a new Tree; `id[v]` is the node of the file
-// that node v shows (-1 for a root that a reroot made), so that the texts stay the file's.
+// that node v shows (-1 for a root that a reroot made), so that the texts stay the file's, and
+// `labelId[v]` the node whose inner label belongs to v's branch: a label says something of a
+// branch (a support), so a reroot moves the labels on the way to the old root down by one.
 
 export class Tree {
-  constructor(parents, units, id = null) {
+  constructor(parents, units, id = null, labelId = null) {
     const n = parents.length;
     this.n = n;
     this.parents = parents;
     this.units = units;
     this.id = id || Int32Array.from({ length: n }, (_, v) => v);
+    this.labelId = labelId || this.id;
     const childCount = new Int32Array(n);
     for (let v = 1; v < n; ++v) ++childCount[parents[v]];
     const childStart = new Int32Array(n + 1);
@@ -52,10 +55,11 @@ export class Tree {
 // A tree from `root` and the children of each node with their branches (`kids(v)`, pairs of
 // node and length in their new order), numbered again in the order of a walk; `id(v)` is the
 // node of the file. Iterative, so that a caterpillar a million deep is reshaped too.
-function rebuild(count, root, kids, id) {
+function rebuild(count, root, kids, id, labelOf = id) {
   const parents = new Int32Array(count);
   const units = new Float64Array(count);
   const ids = new Int32Array(count);
+  const labelIds = new Int32Array(count);
   const stack = [[root, -1, 0]];
   let at = 0;
   while (stack.length > 0) {
@@ -64,17 +68,18 @@ function rebuild(count, root, kids, id) {
     parents[own] = parent;
     units[own] = u;
     ids[own] = id(v);
+    labelIds[own] = labelOf(v);
     const list = kids(v);
     for (let k = list.length - 1; k >= 0; --k) stack.push([list[k][0], own, u + list[k][1]]);
   }
-  return new Tree(parents.slice(0, at), units.slice(0, at), ids.slice(0, at));
+  return new Tree(parents.slice(0, at), units.slice(0, at), ids.slice(0, at), labelIds.slice(0, at));
 }
 
 const branchOf = (tree) => (v) => tree.units[v] - tree.units[tree.parents[v]];
 
 function reordered(tree, order) {
   const branch = branchOf(tree);
-  return rebuild(tree.n, 0, (v) => order(v).map((c) => [c, branch(c)]), (v) => tree.id[v]);
+  return rebuild(tree.n, 0, (v) => order(v).map((c) => [c, branch(c)]), (v) => tree.id[v], (v) => tree.labelId[v]);
 }
 
 // Every node's children ordered by their leaf count, fewest first (`fewestFirst`) or most; ties
@@ -115,7 +120,13 @@ export function reroot(tree, node, along = 0.5, byDepth = false) {
     const [[other, more]] = oriented(0); // the old root's one child left
     return [[other, length + more]];
   });
-  return rebuild(n + 1, root, kids, (v) => (v === root ? -1 : tree.id[v]));
+  // On the way up, a node's branch is the one its child on the way had: so is its label.
+  const labelOf = (v) => {
+    if (v === root) return -1;
+    const c = below[v];
+    return c < 0 ? tree.labelId[v] : tree.isLeaf(c) ? -1 : tree.labelId[c];
+  };
+  return rebuild(n + 1, root, kids, (v) => (v === root ? -1 : tree.id[v]), labelOf);
 }
 
 // Distances along the branches from `from` to every node, the tree taken as undirected.

@@ -110,7 +110,7 @@ function frameOfView(tree, names, ky, { folded = new Uint8Array(tree.n), height 
   const rows = place(tree, folded);
   const t = new Transform(100, ky, 12, y);
   return compose({ tree, rows, folded, t, width: 800, height, rules, frame: { left: 12, right: 788, top: 12, bottom: height - 12 },
-    measure: (text, size) => 0.6 * size * text.length, name: (v) => names[v] || (tree.isLeaf(v) ? 'leaf' + v : ''),
+    measure: (text, size) => 0.6 * size * text.length, name: (v) => names[v] || (tree.isLeaf(v) ? 'leaf' + v : ''), label: (v) => names[v],
     shown: (v) => names[v], matches: new Int32Array(0), current: -1 });
 }
 
@@ -206,6 +206,18 @@ test('reshaping: ladderize both ways, rotate, reroot and midpoint root', () => {
   const leafUnits = Object.fromEntries(Array.from(middle.leafNode, (v) => [names[middle.id[v]], middle.units[v]]));
   assert.equal(leafUnits.D, 3.5);
   assert.equal(leafUnits.B, 3.5);
+  // A label belongs to its branch: rerooted on B, the branch above (B,C), labelled 95, is the
+  // one above (A,D) now, and (B,C)'s own is half of B's, which had none.
+  const labelled = parse('((A:1,(B:1,C:1)95:1)90:1,D:4)r;');
+  const onB2 = reroot(labelled.tree, labelled.tree.leafNode[1]);
+  const labelOf = (leavesBelow) => {
+    for (let v = 0; v < onB2.n; ++v)
+      if (!onB2.isLeaf(v) && leafNames({ leafNode: onB2.leafNode.slice(onB2.firstLeaf[v], onB2.lastLeaf(v) + 1), id: onB2.id }, labelled.names).join() === leavesBelow)
+        return labelled.names[onB2.labelId[v]] ?? '';
+    return null;
+  };
+  assert.equal(labelOf('A,D'), '95');
+  assert.equal(labelOf('C,A,D'), '');
   // The file's nodes are still named: ids follow them.
   assert.deepEqual(Array.from(middle.leafNode, (v) => middle.id[v] >= 0), [true, true, true, true]);
 });
