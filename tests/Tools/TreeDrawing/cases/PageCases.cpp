@@ -127,7 +127,7 @@ json Write(const Case& c)
 
 } // namespace
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     if (argc != 2)
     {
@@ -168,4 +168,17 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        return Run(argc, argv);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "PageCases: " << e.what() << '\n';
+        return 1;
+    }
 }
