@@ -396,6 +396,11 @@ def test_all_names(case):
         inner = [t for t in state["texts"] if t["kind"] == "inner"]
         expect(all(len(t["text"].replace("0.", "")) <= 4 for t in inner), inner[:3])
         texts_apart(state, "the first view")
+        # The cut name whole in the hover.
+        leaf = [p for p in state["leafPoints"] if p["name"] == names[7]][0]
+        page.at(leaf["x"] + 20, leaf["y"]).perform()
+        tip = page.settled()["tip"]
+        expect(tip and tip.splitlines()[0] == names[7], tip)
         node = [p for p in state["openNodes"] if 5 <= p["leaves"] <= 20][0]
         state = page.click(node["x"], node["y"])
         texts_apart(state, "after a fold")
