@@ -349,6 +349,17 @@ test_via_model() {
     "$kivhost" dump via-mammals.nex | tail -n +2 | cut -f 1 >labels
     seq 0 39 | sort | cmp -s - labels || fail "mammals: labels $(tr '\n' ' ' <labels)"
 
+    # Inner nodes of one child, more of them than leaves, through the model and back.
+    printf '#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 Alpha,\n\t\t2 Beta;\n\tTREE t = ((((1:1):1):1):1,2:1);\nEND;\n' \
+        >trees/chain.nex
+    run convert --via-model trees/chain.nex via-chain.nex
+    expect "inner nodes of one child" 0 '' ''
+    run dump via-chain.nex
+    expect "inner nodes of one child, dump" 0 '((((0:1):1):1):1,1:1);
+0	Alpha
+1	Beta
+' ''
+
     # --via-model may come before the files or after them.
     run convert trees/primates.nex via-after.nex --via-model
     expect "flag after the files" 0 '' ''
