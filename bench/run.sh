@@ -50,10 +50,30 @@ done
 if [ "$micro" = 1 ]; then
     [ -x "$micro_bin" ] || { echo "run.sh: $micro_bin is missing" >&2; exit 2; }
     echo "== Google Benchmark: $micro_bin"
-    "$micro_bin"
+    "$micro_bin" --benchmark_out="$build/micro.json" --benchmark_out_format=json
+    echo
+    # The tree model's conversions at the speed of the plug-in's reading of the same tree: each
+    # at most the time of BM_ReadTreesBlock at 1M leaves, for every shape and order.
+    micro_targets=$(python3 - "$build/micro.json" <<'PY'
+import json, sys
+times = {b["name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
+         if b.get("run_type", "iteration") == "iteration"}
+for name, read in sorted(times.items()):
+    if not name.startswith("BM_ReadTreesBlock/leaves:1000000/"):
+        continue
+    case = name.split("/", 1)[1]
+    for conversion in ("BM_StoreToModel", "BM_LoadFromModel"):
+        other = times.get(conversion + "/" + case)
+        ratio = "-" if other is None else "%.2f" % (other / read)
+        verdict = "NOT MEASURED" if other is None else "met" if other <= read else "MISSED"
+        print("- %s/%s, time / BM_ReadTreesBlock's: %s (limit 1): %s" % (conversion, case, ratio, verdict))
+PY
+    )
+    echo "Micro-benchmark targets:"
+    echo "$micro_targets"
     echo
 fi
-[ "$e2e" = 1 ] || exit 0
+[ "$e2e" = 1 ] || { grep -q -e MISSED -e 'NOT MEASURED' <<<"${micro_targets:-}" && exit 1; exit 0; }
 [ -x "$kivhost" ] || { echo "run.sh: $kivhost is missing" >&2; exit 2; }
 
 # The files: name, leaves, shape, order of the TRANSLATE labels, and for files as tree programs
@@ -290,6 +310,7 @@ targets() {
     report
     echo
     echo "Targets:"
+    [ -n "${micro_targets:-}" ] && echo "$micro_targets"
     targets
     if [ ${#failures[@]} -gt 0 ]; then
         echo
