@@ -136,7 +136,6 @@ void CTree::Swap(CTree& other) noexcept
     m_childStart.swap(other.m_childStart);
     m_childList.swap(other.m_childList);
     m_text.swap(other.m_text);
-    std::swap(m_textSize, other.m_textSize);
     m_boundText.swap(other.m_boundText);
     m_boundStart.swap(other.m_boundStart);
 }
@@ -246,7 +245,6 @@ bool CTree::ParseNodes(const char* newick, std::size_t length, std::int32_t coun
     }
     if (leavesRead != count)
         return false;
-    m_textSize = static_cast<std::size_t>(out - text);
     return true;
 }
 

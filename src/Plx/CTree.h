@@ -228,9 +228,9 @@ private:
     void PlaceChildren();
     void BindLabels(char** labels, std::int32_t count, std::size_t length);
 
-    // The steps of WriteNewickTreeBlock: the length of the text without quotes, and the pieces
-    // of one node: a leaf's bound label, ":" and a node's branch length, ")" with the label and
-    // length of an inner node (nothing for a leaf).
+    // The steps of WriteNewickTreeBlock: the length of the text without quotes, the room that it
+    // starts with; ":" and a node's branch length; ")" with the label and length of an inner
+    // node (nothing for a leaf).
     std::size_t WrittenLength(bool withBranchLengths, bool withInternalLabels) const;
     void PutLength(TextCursor& out, std::int32_t node, bool withBranchLengths) const;
     void PutClose(TextCursor& out, std::int32_t node, bool withBranchLengths,
@@ -244,11 +244,10 @@ private:
     NodeKinds m_kinds;
     std::vector<std::int32_t> m_childStart;
     std::vector<std::int32_t> m_childList;
-    // Every node's label and branch length, unquoted, back to back (PackedText): m_textSize
-    // bytes of a block that has room for the longest text that the parser could have copied.
-    // Room that the texts do not fill is never written, so it takes no memory of the process.
+    // Every node's label and branch length, unquoted, back to back (PackedText), in a block with
+    // room for the most that the parser could have copied from the text: room that the texts do
+    // not fill is never written, so its pages are never touched.
     std::unique_ptr<char[]> m_text;
-    std::size_t m_textSize = 0;
     // The bound labels back to back, leaf i at [m_boundStart[i], m_boundStart[i + 1]): a million
     // short labels cost a few megabytes this way, not one string object each, and 32-bit starts
     // half of what a size_t each would.
