@@ -210,7 +210,9 @@ void NexusTokenizer::SkipComment(std::string* text)
             NoteRunOn("comment", line, column);
             return;
         }
-        nexus = Bedrock::ToUpper(c) == kNexus[nexus] ? nexus + 1 : c == '#' ? 1 : 0;
+        nexus = nexus < kNexus.size() && Bedrock::ToUpper(c) == kNexus[nexus] ? nexus + 1
+                : c == '#'                                                    ? 1
+                                                                              : 0;
         if (c == '[')
         {
             if (text && depth != 0)
