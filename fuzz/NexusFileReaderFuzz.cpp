@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "FuzzChecks.h"
 #include "Tools/NexusReader/NexusFileReader.h"
@@ -20,6 +23,29 @@ using NexusReader::NexusNode;
 using NexusReader::NexusTree;
 using NexusReader::ReadError;
 using NexusReader::TreeChoice;
+
+// Each node's annotations are a run of the list, inside the text, each key once.
+void CheckAnnotations(const NexusTree& tree)
+{
+    const std::vector<std::uint32_t>& start = tree.annotationStart;
+    Require(start.empty() == tree.annotations.empty(), "annotation starts without annotations");
+    if (start.empty())
+        return;
+    Require(start.size() == tree.nodes.size() + 1 && start.front() == 0 &&
+                start.back() == tree.annotations.size(),
+            "annotation starts do not span the list");
+    for (const NexusReader::AnnotationRange& range : tree.annotations)
+        Require(range.keySize != 0 && range.keyOffset + range.keySize <= tree.text.size() &&
+                    range.valueOffset + range.valueSize <= tree.text.size(),
+                "an annotation past the text");
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i)
+    {
+        Require(start[i] <= start[i + 1], "annotation starts out of order");
+        std::set<std::string_view> keys;
+        for (std::size_t k = 0; k < tree.AnnotationCount(i); ++k)
+            Require(keys.insert(tree.Annotation(i, k).key).second, "a key twice on a node");
+    }
+}
 
 void CheckTree(const NexusTree& tree)
 {
@@ -45,6 +71,7 @@ void CheckTree(const NexusTree& tree)
         leaves += tree.nodes[i].IsLeaf();
     }
     Require(leaves == tree.leafCount, "leaf count wrong");
+    CheckAnnotations(tree);
 }
 
 // The tree's content, or the error's text.
@@ -62,6 +89,12 @@ std::string Outcome(const std::string& bytes, const TreeChoice& choice, std::siz
         for (const NexusNode& node : tree.nodes)
             outcome += std::to_string(node.parent) + ',' + std::to_string(node.labelSize) + ',' +
                        std::to_string(node.lengthSize) + ';';
+        for (std::size_t i = 0; i < tree.nodes.size(); ++i)
+            for (std::size_t k = 0; k < tree.AnnotationCount(i); ++k)
+            {
+                const NexusReader::NodeAnnotation a = tree.Annotation(i, k);
+                outcome.append(a.key).append("=").append(a.value).append(";");
+            }
         return outcome;
     }
     catch (const ReadError& e)

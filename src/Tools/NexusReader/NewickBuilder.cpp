@@ -119,8 +119,7 @@ void NewickBuilder::Annotate(std::string_view text)
         all.resize(begin);
 }
 
-// Sorts the annotations by node, keeping each node's in their order, and keeps one of each key
-// on a node: the first place and the last value, as a later [&KEY=VALUE] overrides an earlier.
+// Sorts the annotations by node, keeping each node's in their order.
 void NewickBuilder::GroupAnnotations()
 {
     std::vector<std::uint32_t>& start = m_tree.annotationStart;
@@ -141,7 +140,15 @@ void NewickBuilder::GroupAnnotations()
         start[i] = start[i - 1];
     start[0] = 0;
     m_annotations = {};
+    KeepOneOfEachKey();
+}
 
+// A key written again on a node keeps its first place and takes the later value.
+void NewickBuilder::KeepOneOfEachKey()
+{
+    std::vector<std::uint32_t>& start = m_tree.annotationStart;
+    std::vector<AnnotationRange>& grouped = m_tree.annotations;
+    const std::size_t nodeCount = m_tree.nodes.size();
     const std::string_view text(m_tree.text);
     const auto keyOf = [text](const AnnotationRange& range)
     { return text.substr(range.keyOffset, range.keySize); };

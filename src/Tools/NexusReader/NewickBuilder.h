@@ -55,6 +55,7 @@ public:
 private:
     void Add();
     void GroupAnnotations();
+    void KeepOneOfEachKey();
 
     NexusNode& Current() { return m_tree.nodes[m_current]; }
 
