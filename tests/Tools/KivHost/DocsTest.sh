@@ -3,7 +3,8 @@
 # command that it lists, `kivhost COMMAND --help`, verbatim in a fenced block whose first line is
 # that command line, so that what the page says of the options is what the program says. A
 # command's help is shown without the lines at its end that repeat the end of `kivhost --help`
-# (the examples and exit statuses that every command prints), which the page shows once.
+# (the examples and exit statuses that every command prints), which the page shows once. The
+# front page's table has a row for each command.
 # It also holds the pages' links to their files and headings, and their commands on the samples
 # and on a few real files to what they print.
 #   DocsTest.sh help_matches_page KIVHOST EXAMPLES ...   the check, one ctest
@@ -64,6 +65,15 @@ $wanted"
             fail "the page differs from '$head' (DocsTest.sh --write KIVHOST writes it):
 $(cat diff.txt)"
     done <<<"$wanted"
+
+    # The front page's table has a row for each command, in the order of the help.
+    local rows listed
+    # shellcheck disable=SC2016
+    rows=$(sed -n '/^| `kivhost`/d; s/^| `\([a-z]\{1,\}\)[ `].*/\1/p' "$examples/../README.md" |
+        tr '\n' ' ')
+    listed=$(commands | tr '\n' ' ')
+    [ "$rows" = "$listed" ] ||
+        fail "README.md's table lists '$rows' where kivhost --help lists '$listed'"
 }
 
 # anchors PAGE: the anchor of each heading of PAGE outside code blocks, as a Markdown renderer
