@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "Bedrock/ShownText.h"
 #include "Bedrock/Text.h"
 #include "Plx/NexusLineRules.h"
 #include "Tools/KivHost/HostError.h"
@@ -17,13 +18,10 @@ namespace KivHost
 namespace
 {
 
-constexpr std::size_t kShownBytes = 60;
-
-// A text as a message shows it: on one line, and cut short, never inside a UTF-8 sequence.
+// A text as a message shows it: on one line, and cut short, as there may be two in one line.
 std::string Shown(std::string_view text)
 {
-    const std::string_view head = Bedrock::Utf8Head(text, kShownBytes);
-    return EscapeControls(head) + (head.size() < text.size() ? "…" : "");
+    return Bedrock::ShownText(text, Bedrock::kReportText.CutAfter(60));
 }
 
 std::uint32_t CheckedSize(std::size_t size)

@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Bedrock/ShownText.h"
 #include "Bedrock/Text.h"
 #include "Plx/TextualOrder.h"
 #include "Tools/KivHost/HostError.h"
@@ -261,26 +262,7 @@ std::string ReadingNotes(const NexusTree& tree)
 
 std::string ShownName(std::string_view name)
 {
-    constexpr std::size_t kShownCharacters = 80;
-    std::string shown;
-    std::size_t characters = 0;
-    for (std::size_t at = 0; at < name.size(); ++characters)
-    {
-        if (characters == kShownCharacters)
-            return shown + "\u2026";
-        const Bedrock::Utf8Character c = Bedrock::Utf8CharacterAt(name, at);
-        if (c.length == 0)
-        {
-            static const char kHex[] = "0123456789abcdef";
-            const auto byte = static_cast<unsigned char>(name[at]);
-            ((shown += "\\x") += kHex[byte >> 4]) += kHex[byte & 15];
-            ++at;
-            continue;
-        }
-        shown.append(name.substr(at, c.length));
-        at += c.length;
-    }
-    return shown;
+    return Bedrock::ShownText(name, Bedrock::kReportText);
 }
 
 void MakeRecord(const NexusTree& tree, const std::string& file, LeafNamesAs names,

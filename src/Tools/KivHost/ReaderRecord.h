@@ -60,8 +60,9 @@ std::string CountOfTrees(const NexusReader::NexusTree& tree);
 // reader could not be sure of, each after "; "; empty where there is neither.
 std::string StrictRefusal(const NexusReader::NexusTree& tree);
 
-// A name as a report shows it: cut after about 80 characters with an ellipsis, and each byte
-// that is not part of well-formed UTF-8 written \xHH, so that the line stays short and true.
+// A name as a report shows it (Bedrock::kReportText): cut after 80 characters with an
+// ellipsis, its controls and each byte that is not part of well-formed UTF-8 written \xHH, so
+// that the line stays short and true.
 std::string ShownName(std::string_view name);
 
 // How the leaf names go into the record: fitted to the plug-in's form, so that it writes and

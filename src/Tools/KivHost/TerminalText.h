@@ -13,7 +13,8 @@ namespace KivHost
 std::string MaskControls(std::string_view text);
 
 // The same, but each control character written out so that a person can tell them apart: \t,
-// \n, \r, or \xHH for each of its bytes (U+202E is \xe2\x80\xae).
+// \n, \r, or \xHH for each of its bytes (U+202E is \xe2\x80\xae), and so each byte that is no
+// part of well-formed UTF-8.
 std::string EscapeControls(std::string_view text);
 
 // Prints `line` on standard error as one line whatever names it carries: its controls are

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Bedrock/Text.h"
+#include "Bedrock/ShownText.h"
 #include "Tools/KivHost/LeafNames.h"
 #include "Tools/KivHost/TerminalText.h"
 #include "Tools/TreeDrawing/SubtreeSummary.h"
@@ -13,13 +13,9 @@ namespace KivHost
 namespace
 {
 
-constexpr std::size_t kMaxTextBytes = 100;
-
-// Printable, and short enough for one line of a terminal; a cut never splits a UTF-8 sequence.
 std::string Printable(std::string_view text)
 {
-    const std::string_view head = Bedrock::Utf8Head(text, kMaxTextBytes);
-    return MaskControls(head) + (head.size() < text.size() ? "…" : "");
+    return Bedrock::ShownText(text, Bedrock::kTerminalText);
 }
 
 std::string LengthText(const Plx::CTree::Node& node)

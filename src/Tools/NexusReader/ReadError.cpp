@@ -1,6 +1,6 @@
 #include "Tools/NexusReader/ReadError.h"
 
-#include "Bedrock/Text.h"
+#include "Bedrock/ShownText.h"
 #include "Tools/NexusReader/NexusTokenizer.h"
 
 namespace NexusReader
@@ -34,14 +34,7 @@ ReadError::ReadError(std::size_t line, std::size_t column, const std::string& me
 
 std::string Shown(std::string_view text)
 {
-    // Cut between characters, so that a name ending in a character of several bytes does not
-    // leave a part of one.
-    const std::string_view head = Bedrock::Utf8Head(text, kShownChars);
-    std::string shown(head);
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < ' ' || c == '\x7f')
-            c = ' ';
-    return head.size() < text.size() ? shown + "..." : shown;
+    return Bedrock::ShownText(text, Bedrock::kReportText.CutAfter(kShownChars));
 }
 
 std::string Quoted(std::string_view text)

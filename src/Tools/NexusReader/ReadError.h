@@ -35,7 +35,8 @@ private:
 
 struct Token;
 
-// `text` for a message of one line: shortened, control characters shown as blanks.
+// `text` for a message of one line: as a report shows a text (Bedrock::kReportText), cut after
+// 40 characters.
 std::string Shown(std::string_view text);
 
 // Shown(text) in double quotes.

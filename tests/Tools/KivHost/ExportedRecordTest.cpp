@@ -208,10 +208,10 @@ TEST(ExportedRecord, ShortensALongTextInItsMessage)
     const ExportedRecord written({{"1", longName}}, "(1);");
     EXPECT_EQ(written.FirstDifference(*Record("(1);", {{"1", "N"}})),
               "leaf name '" + std::string(60, 'N') + "…' of label 1 reads back as 'N'");
-    // A name that ends in a two-byte character across the cut loses the whole character.
-    const ExportedRecord accented({{"1", std::string(59, 'N') + "é"}}, "(1);");
+    // The cut counts characters: a two-byte character is one, kept whole.
+    const ExportedRecord accented({{"1", std::string(59, 'N') + "éx"}}, "(1);");
     EXPECT_EQ(accented.FirstDifference(*Record("(1);", {{"1", "N"}})),
-              "leaf name '" + std::string(59, 'N') + "…' of label 1 reads back as 'N'");
+              "leaf name '" + std::string(59, 'N') + "é…' of label 1 reads back as 'N'");
 }
 
 TEST(ExportedRecord, ShowsWholeCharactersAroundANewickDifference)

@@ -123,10 +123,10 @@ test_normalize_errors() {
     run normalize trees/no-trees.nex saved/kept.nex
     expect "no tree" 1 '' 'kivhost: trees/no-trees.nex: no TREES block with a tree (1 block read: TAXA)
 '
-    # A name cut short in a report loses a character of several bytes whole, not part of it.
-    printf '#NEXUS\nBEGIN %s\xc3\xa9;\nEND;\n' "$(printf 'a%.0s' {1..39})" >trees/long-block.nex
+    # A name cut short in a report is cut after 40 characters, one of several bytes counted once.
+    printf '#NEXUS\nBEGIN %s\xc3\xa9x;\nEND;\n' "$(printf 'a%.0s' {1..39})" >trees/long-block.nex
     run normalize trees/long-block.nex saved/kept.nex
-    expect "a cut name" 1 '' "kivhost: trees/long-block.nex: no TREES block with a tree (1 block read: $(printf 'A%.0s' {1..39})...)
+    expect "a cut name" 1 '' "kivhost: trees/long-block.nex: no TREES block with a tree (1 block read: $(printf 'A%.0s' {1..39})$(printf '\xc3\xa9')…)
 "
     run normalize --tree 3 trees/mcmc.nex saved/kept.nex
     expect "no such tree" 1 '' 'kivhost: trees/mcmc.nex: no tree 3 (2 trees in the file)

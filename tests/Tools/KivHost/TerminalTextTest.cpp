@@ -30,17 +30,17 @@ const ControlCase kControlCases[] = {
     {"a cut sequence before a C1 byte",
      "\xe2\x9b"
      "x",
-     "\xe2?x", "\xe2\\x9bx"},
-    {"an overlong form of a C1 control", "\xe0\x82\x9b", "\xe0??", "\xe0\\x82\\x9b"},
+     "\xe2?x", "\\xe2\\x9bx"},
+    {"an overlong form of a C1 control", "\xe0\x82\x9b", "\xe0??", "\\xe0\\x82\\x9b"},
     {"controls of text direction",
      "rtl\xe2\x80\xaegpj.nex \xe2\x81\xa6\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c", "rtl?gpj.nex ????",
      "rtl\\xe2\\x80\\xaegpj.nex \\xe2\\x81\\xa6\\xe2\\x81\\xa9\\xe2\\x80\\x8f\\xd8\\x9c"},
-    {"other invalid bytes stay",
+    {"other invalid bytes stay on a terminal and are spelled out in a report",
      "\xff\xc2"
      "A",
      "\xff\xc2"
      "A",
-     "\xff\xc2"
+     "\\xff\\xc2"
      "A"},
 };
 

@@ -218,7 +218,7 @@ const ErrorCase kErrorCases[] = {
     {"long word shortened in the message",
      "#NEXUS\nBEGIN TREES; TREE t = (a b123456789012345678901234567890123456789012345); END;", 2,
      26,
-     "expected \",\" or \")\" in the tree, found \"b123456789012345678901234567890123456789...\""},
+     "expected \",\" or \")\" in the tree, found \"b123456789012345678901234567890123456789…\""},
 };
 
 TEST(NexusFileReader, ReportsPositionedErrors)

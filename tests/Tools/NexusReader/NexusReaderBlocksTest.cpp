@@ -461,10 +461,10 @@ const ErrorCase kErrorCases[] = {
      {},
      "3:13: expected \",\" or \")\" in the tree, found "
      "\"1234567890123456789012345678901234567890\""},
-    {"control characters in a word shown as blanks",
+    {"control characters in a word spelled out",
      Trees("TREE t = (a 'b\tc\nd\x7f');"),
      {},
-     "3:13: expected \",\" or \")\" in the tree, found \"b c d \""},
+     "3:13: expected \",\" or \")\" in the tree, found \"b\\tc\\nd\\x7f\""},
 
     // Each statement cut off by the end of the input.
     {"BEGIN",
