@@ -1,5 +1,6 @@
 #include "Tools/TreeDrawing/NumberLabel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -28,22 +29,25 @@ std::string Fixed(double value, int digits)
     return out == "-0" ? "0" : out;
 }
 
-std::string Rounded(double value)
+} // namespace
+
+std::string RoundedNumber(double value)
 {
     if (value == 0)
         return "0";
     // The exponent after rounding to four digits, so that 999.96 counts as 1000.
     const int raw = static_cast<int>(std::floor(std::log10(std::fabs(value))));
     const double scale = std::pow(10.0, 3 - raw);
-    const double rounded = std::round(value * scale) / scale;
+    double rounded = std::round(value * scale) / scale;
+    // A value so small that its scale overflows is shown as it is.
+    if (!std::isfinite(rounded))
+        rounded = value;
     const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(rounded))));
     if (exponent >= -4 && exponent < 6)
         return Fixed(rounded, std::max(0, 3 - exponent));
     const double mantissa = rounded / std::pow(10.0, exponent);
     return Fixed(mantissa, 3) + "e" + std::to_string(exponent);
 }
-
-} // namespace
 
 std::optional<double> ReadNumber(std::string_view text)
 {
@@ -66,7 +70,7 @@ std::string NumberLabel(std::string_view value, NumberForm form)
         return std::string(value);
     if (form == NumberForm::Percent && *number >= 0 && *number <= 100)
         return Fixed(*number <= 1 ? *number * 100 : *number, 1) + "%";
-    return Rounded(*number);
+    return RoundedNumber(*number);
 }
 
 } // namespace TreeDrawing

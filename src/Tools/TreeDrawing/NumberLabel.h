@@ -26,4 +26,7 @@ std::optional<double> ReadNumber(std::string_view text);
 // ({0.5,0.7}), is given as written.
 std::string NumberLabel(std::string_view value, NumberForm form);
 
+// A number as NumberForm::Rounded shows it.
+std::string RoundedNumber(double value);
+
 } // namespace TreeDrawing

@@ -1,0 +1,114 @@
+#include "Tools/TreeDrawing/TraitColours.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "Tools/TreeDrawing/NumberLabel.h"
+
+namespace TreeDrawing
+{
+
+namespace
+{
+
+// Twelve hues that stay apart from each other, from grey and from black lines on white.
+constexpr Rgb kPalette[kMaxCategories] = {0x4e79a7, 0xf28e2b, 0xe15759, 0x76b7b2,
+                                          0x59a14f, 0xedc948, 0xb07aa1, 0xff9da7,
+                                          0x9c755f, 0x17becf, 0xbcbd22, 0x6b6ecf};
+constexpr Rgb kOther = 0xb0b0b0;
+// A gradient from dark blue to yellow-green that stays readable on white and in grey.
+constexpr Rgb kStops[] = {0x440154, 0x3b528b, 0x21918c, 0x5ec962, 0xc8e020};
+constexpr std::size_t kStopCount = sizeof kStops / sizeof kStops[0];
+
+double Channel(Rgb colour, int shift)
+{
+    return static_cast<double>((colour >> shift) & 0xFF);
+}
+
+TraitColours Categories(const std::vector<std::string_view>& values)
+{
+    std::map<std::string_view, std::size_t> counts;
+    for (const std::string_view value : values)
+        if (!value.empty())
+            ++counts[value];
+    std::vector<std::pair<std::string_view, std::size_t>> byCount(counts.begin(), counts.end());
+    // The most frequent first; among equals, byte order, which the map gave.
+    std::stable_sort(byCount.begin(), byCount.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    const bool cut = byCount.size() > kMaxCategories;
+    const std::size_t kept = cut ? kMaxCategories - 1 : byCount.size();
+    TraitColours colours;
+    std::map<std::string_view, Rgb> colourOf;
+    for (std::size_t i = 0; i < byCount.size(); ++i)
+        colourOf[byCount[i].first] = i < kept ? kPalette[i] : kOther;
+    for (std::size_t i = 0; i < kept; ++i)
+        colours.legend.push_back({kPalette[i], std::string(byCount[i].first)});
+    if (cut)
+        colours.legend.push_back(
+            {kOther, "other (" + std::to_string(byCount.size() - kept) + " values)"});
+    colours.ofNode.reserve(values.size());
+    for (const std::string_view value : values)
+        colours.ofNode.push_back(value.empty() ? kBlack : colourOf[value]);
+    return colours;
+}
+
+} // namespace
+
+Rgb GradientColour(double value, double low, double high)
+{
+    const double at = high > low ? std::clamp((value - low) / (high - low), 0.0, 1.0) : 0.5;
+    const double scaled = at * static_cast<double>(kStopCount - 1);
+    const auto stop = std::min(static_cast<std::size_t>(scaled), kStopCount - 2);
+    const double part = scaled - static_cast<double>(stop);
+    Rgb colour = 0;
+    for (const int shift : {16, 8, 0})
+    {
+        const double channel = Channel(kStops[stop], shift) * (1 - part) +
+                               Channel(kStops[stop + 1], shift) * part;
+        colour |= static_cast<Rgb>(std::lround(channel)) << shift;
+    }
+    return colour;
+}
+
+TraitColours ColourTrait(const std::vector<std::string_view>& values)
+{
+    std::vector<std::optional<double>> numbers;
+    numbers.reserve(values.size());
+    std::map<double, std::size_t> distinct;
+    bool allNumbers = true;
+    for (const std::string_view value : values)
+    {
+        numbers.push_back(value.empty() ? std::nullopt : ReadNumber(value));
+        if (!value.empty() && !numbers.back())
+            allNumbers = false;
+        if (numbers.back() && distinct.size() <= kMaxCategories)
+            ++distinct[*numbers.back()];
+    }
+    if (!allNumbers || distinct.size() <= kMaxCategories)
+        return Categories(values);
+
+    double low = 0;
+    double high = 0;
+    bool first = true;
+    for (const auto& number : numbers)
+        if (number)
+        {
+            low = first ? *number : std::min(low, *number);
+            high = first ? *number : std::max(high, *number);
+            first = false;
+        }
+    TraitColours colours;
+    colours.numeric = true;
+    colours.ofNode.reserve(values.size());
+    for (const auto& number : numbers)
+        colours.ofNode.push_back(number ? GradientColour(*number, low, high) : kBlack);
+    for (std::size_t i = 0; i < kStopCount; ++i)
+        colours.legend.push_back({kStops[i], std::string()});
+    colours.legend.front().text = RoundedNumber(low);
+    colours.legend.back().text = RoundedNumber(high);
+    return colours;
+}
+
+} // namespace TreeDrawing
