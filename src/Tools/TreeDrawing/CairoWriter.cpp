@@ -49,10 +49,22 @@ void SetColour(cairo_t* cairo, LabelKind kind)
     cairo_set_source_rgb(cairo, grey, grey, grey);
 }
 
+void SetColour(cairo_t* cairo, Rgb colour, double opacity = 1)
+{
+    const auto channel = [colour](int shift) { return ((colour >> shift) & 0xFF) / 255.0; };
+    cairo_set_source_rgba(cairo, channel(16), channel(8), channel(0), opacity);
+}
+
 void Paint(cairo_t* cairo, const Layout& layout)
 {
     cairo_set_source_rgb(cairo, 1, 1, 1);
     cairo_paint(cairo);
+    for (const Box& b : layout.boxes)
+    {
+        cairo_rectangle(cairo, b.x, b.y, b.width, b.height);
+        SetColour(cairo, b.colour, b.opacity);
+        cairo_fill(cairo);
+    }
     cairo_set_line_width(cairo, layout.lineWidth);
     for (const Wedge& w : layout.wedges)
     {
@@ -66,13 +78,20 @@ void Paint(cairo_t* cairo, const Layout& layout)
     cairo_set_source_rgb(cairo, 0, 0, 0);
     cairo_stroke(cairo);
 
+    // One stroke for each run of lines of one colour.
     cairo_set_line_cap(cairo, CAIRO_LINE_CAP_SQUARE);
-    for (const Segment& s : layout.segments)
+    for (std::size_t i = 0; i < layout.segments.size();)
     {
-        cairo_move_to(cairo, s.x1, s.y1);
-        cairo_line_to(cairo, s.x2, s.y2);
+        const Rgb colour = layout.segments[i].colour;
+        for (; i < layout.segments.size() && layout.segments[i].colour == colour; ++i)
+        {
+            const Segment& s = layout.segments[i];
+            cairo_move_to(cairo, s.x1, s.y1);
+            cairo_line_to(cairo, s.x2, s.y2);
+        }
+        SetColour(cairo, colour);
+        cairo_stroke(cairo);
     }
-    cairo_stroke(cairo);
 
     PangoContext* context = pango_cairo_create_context(cairo);
     PangoTextMeasurer::SetUnhinted(context);

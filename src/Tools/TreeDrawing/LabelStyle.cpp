@@ -7,12 +7,14 @@ namespace
 {
 
 // Summaries and inner labels are grey, so that the leaves' names stand out.
-const std::array<LabelStyle, 5> kStyles = {{
+const std::array<LabelStyle, 7> kStyles = {{
     {LabelKind::Leaf, "leaf", 0, false},
     {LabelKind::Summary, "summary", 0x33, false},
     {LabelKind::Inner, "inner", 0x66, false},
     {LabelKind::Scale, "scale", 0, false},
     {LabelKind::Title, "title", 0, true},
+    {LabelKind::Axis, "axis", 0, false},
+    {LabelKind::Legend, "legend", 0, false},
 }};
 
 } // namespace
@@ -27,7 +29,7 @@ std::string LabelStyle::CssColour() const
     return {'#', high, low, high, low, high, low};
 }
 
-const std::array<LabelStyle, 5>& LabelStyles()
+const std::array<LabelStyle, 7>& LabelStyles()
 {
     return kStyles;
 }

@@ -24,7 +24,7 @@ struct LabelStyle
 };
 
 // One row a kind, in the order of LabelKind.
-const std::array<LabelStyle, 5>& LabelStyles();
+const std::array<LabelStyle, 7>& LabelStyles();
 
 const LabelStyle& StyleOf(LabelKind kind);
 

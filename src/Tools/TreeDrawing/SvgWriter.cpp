@@ -1,5 +1,6 @@
 #include "Tools/TreeDrawing/SvgWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "Tools/TreeDrawing/LabelStyle.h"
 #include "Tools/TreeDrawing/OutputFile.h"
 #include "Tools/TreeDrawing/PangoTextMeasurer.h"
+#include "Tools/TreeDrawing/TraitColours.h"
 
 namespace TreeDrawing
 {
@@ -28,6 +30,30 @@ void Number(std::string& out, double value)
     if (end[-1] == '.')
         --end;
     out.append(text, end);
+}
+
+// Each box a rectangle of its own, as they rarely share a colour.
+void AppendBoxes(std::string& out, const Layout& layout)
+{
+    for (const Box& b : layout.boxes)
+    {
+        out += "<rect x=\"";
+        Number(out, b.x);
+        out += "\" y=\"";
+        Number(out, b.y);
+        out += "\" width=\"";
+        Number(out, b.width);
+        out += "\" height=\"";
+        Number(out, b.height);
+        out += "\" fill=\"" + HexColour(b.colour) + "\"";
+        if (b.opacity < 1)
+        {
+            out += " fill-opacity=\"";
+            Number(out, b.opacity);
+            out += "\"";
+        }
+        out += "/>\n";
+    }
 }
 
 // The wedges in one path, each a closed triangle.
@@ -57,16 +83,18 @@ void AppendWedges(std::string& out, const Layout& layout)
     out += "\"/>\n";
 }
 
-// The lines in one path.
-void AppendSegments(std::string& out, const Layout& layout)
+// The lines of one colour in one path.
+void AppendSegments(std::string& out, const Layout& layout, Rgb colour)
 {
-    if (layout.segments.empty())
-        return;
-    out += "<path fill=\"none\" stroke=\"black\" stroke-linecap=\"square\" stroke-width=\"";
+    out += "<path fill=\"none\" stroke=\"";
+    out += colour == kBlack ? std::string("black") : HexColour(colour);
+    out += "\" stroke-linecap=\"square\" stroke-width=\"";
     Number(out, layout.lineWidth);
     out += "\" d=\"";
     for (const Segment& s : layout.segments)
     {
+        if (s.colour != colour)
+            continue;
         out += 'M';
         Number(out, s.x1);
         out += ' ';
@@ -77,6 +105,17 @@ void AppendSegments(std::string& out, const Layout& layout)
         Number(out, s.y2);
     }
     out += "\"/>\n";
+}
+
+// The lines in one path a colour, the colours in the order in which they first come.
+void AppendSegments(std::string& out, const Layout& layout)
+{
+    std::vector<Rgb> colours;
+    for (const Segment& s : layout.segments)
+        if (std::find(colours.begin(), colours.end(), s.colour) == colours.end())
+            colours.push_back(s.colour);
+    for (const Rgb colour : colours)
+        AppendSegments(out, layout, colour);
 }
 
 void AppendLabels(std::string& out, const Layout& layout)
@@ -113,6 +152,7 @@ std::string SvgWriter::Render(const Layout& layout)
            std::to_string(layout.height) + "\">\n";
     out += "<style>" + LabelStyleSheet("fill") + "</style>\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
+    AppendBoxes(out, layout);
     AppendWedges(out, layout);
     AppendSegments(out, layout);
     AppendLabels(out, layout);

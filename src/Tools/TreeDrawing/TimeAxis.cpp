@@ -1,7 +1,7 @@
 #include "Tools/TreeDrawing/TimeAxis.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 
@@ -106,7 +106,8 @@ std::vector<Tick> DayTicks(double from, double to)
         const double at = DateOf(d.year, d.month, d.day);
         // Days 1, 8, 15, 22 of a month for a week, none so near the month's end that the next
         // month's first day crowds it.
-        const bool round = (d.day - 1) % every == 0 && d.day + every / 2 <= DaysInMonth(d.year, d.month);
+        const bool round =
+            (d.day - 1) % every == 0 && d.day + every / 2 <= DaysInMonth(d.year, d.month);
         if (at >= from && round)
             ticks.push_back({at, DateText(at)});
         if (++d.day > DaysInMonth(d.year, d.month))
@@ -148,7 +149,8 @@ std::vector<Tick> AgeTicksBefore(double from, double to)
     const char* const suffix = step >= 1e5 ? " Ma" : " ka";
     std::vector<Tick> ticks;
     for (double age = 0; to - age >= from; age += step)
-        ticks.push_back({to - age, age == 0 ? std::string("0") : RoundedNumber(age / unit) + suffix});
+        ticks.push_back(
+            {to - age, age == 0 ? std::string("0") : RoundedNumber(age / unit) + suffix});
     return {ticks.rbegin(), ticks.rend()};
 }
 

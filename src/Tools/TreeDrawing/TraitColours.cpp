@@ -21,6 +21,7 @@ constexpr Rgb kOther = 0xb0b0b0;
 // A gradient from dark blue to yellow-green that stays readable on white and in grey.
 constexpr Rgb kStops[] = {0x440154, 0x3b528b, 0x21918c, 0x5ec962, 0xc8e020};
 constexpr std::size_t kStopCount = sizeof kStops / sizeof kStops[0];
+constexpr double kLevels = 33;
 
 double Channel(Rgb colour, int shift)
 {
@@ -58,18 +59,29 @@ TraitColours Categories(const std::vector<std::string_view>& values)
 
 Rgb GradientColour(double value, double low, double high)
 {
-    const double at = high > low ? std::clamp((value - low) / (high - low), 0.0, 1.0) : 0.5;
+    // In kLevels steps, so that a drawing holds few colours however many values it shows.
+    const double exact = high > low ? std::clamp((value - low) / (high - low), 0.0, 1.0) : 0.5;
+    const double at = std::round(exact * (kLevels - 1)) / (kLevels - 1);
     const double scaled = at * static_cast<double>(kStopCount - 1);
     const auto stop = std::min(static_cast<std::size_t>(scaled), kStopCount - 2);
     const double part = scaled - static_cast<double>(stop);
     Rgb colour = 0;
     for (const int shift : {16, 8, 0})
     {
-        const double channel = Channel(kStops[stop], shift) * (1 - part) +
-                               Channel(kStops[stop + 1], shift) * part;
+        const double channel =
+            Channel(kStops[stop], shift) * (1 - part) + Channel(kStops[stop + 1], shift) * part;
         colour |= static_cast<Rgb>(std::lround(channel)) << shift;
     }
     return colour;
+}
+
+std::string HexColour(Rgb colour)
+{
+    const char* const digits = "0123456789abcdef";
+    std::string text = "#";
+    for (int shift = 20; shift >= 0; shift -= 4)
+        text += digits[(colour >> shift) & 0xF];
+    return text;
 }
 
 TraitColours ColourTrait(const std::vector<std::string_view>& values)

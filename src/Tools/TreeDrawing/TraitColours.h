@@ -3,18 +3,14 @@
 // and the legend that says what each colour means.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Tools/TreeDrawing/Layout.h"
+
 namespace TreeDrawing
 {
-
-// 0xRRGGBB.
-using Rgb = std::uint32_t;
-
-constexpr Rgb kBlack = 0x000000;
 
 struct LegendEntry
 {
@@ -30,8 +26,9 @@ struct TraitColours
     // By node: the colour of its branch; kBlack where the node has no value.
     std::vector<Rgb> ofNode;
     // Categories: one entry each, the most frequent first; of more than a dozen, the eleven most
-    // frequent and one grey entry "other (N values)" for the rest. Numbers: the gradient's stops from the lowest value to the
-    // highest, the first and last entry's texts the lowest and the highest, the others empty.
+    // frequent and one grey entry "other (N values)" for the rest. Numbers: the gradient's stops
+    // from the lowest value to the highest, the first and last entry's texts the lowest and the
+    // highest, the others empty.
     std::vector<LegendEntry> legend;
 };
 
@@ -40,7 +37,10 @@ constexpr std::size_t kMaxCategories = 12;
 // The colours for `values` by node (empty where a node has none), as NodeValues gives them.
 TraitColours ColourTrait(const std::vector<std::string_view>& values);
 
-// The colour of `value` between `low` and `high` on the gradient.
+// The colour of `value` between `low` and `high` on the gradient, one of 33 steps.
 Rgb GradientColour(double value, double low, double high);
+
+// "#rrggbb", as SVG and CSS write a colour.
+std::string HexColour(Rgb colour);
 
 } // namespace TreeDrawing

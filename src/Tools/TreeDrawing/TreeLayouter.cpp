@@ -4,13 +4,20 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 
+#include "Tools/TreeDrawing/Decorations.h"
 #include "Tools/TreeDrawing/DisplayText.h"
 #include "Tools/TreeDrawing/DrawingError.h"
 #include "Tools/TreeDrawing/DrawingRules.h"
+#include "Tools/TreeDrawing/NodeValues.h"
+#include "Tools/TreeDrawing/NumberLabel.h"
 #include "Tools/TreeDrawing/SubtreeSummary.h"
+#include "Tools/TreeDrawing/TimeAxis.h"
+#include "Tools/TreeDrawing/TraitColours.h"
 #include "Tools/TreeDrawing/TreeUnits.h"
 
 namespace TreeDrawing
@@ -24,6 +31,9 @@ constexpr int kDefaultMinWidth = 800;
 constexpr int kDefaultMaxWidth = 1600;
 constexpr int kDefaultMinHeight = 240;
 constexpr int kDefaultMaxHeight = 4000;
+// A node's bar: translucent, so that the lines show through it.
+constexpr Rgb kBarColour = 0x4e79a7;
+constexpr double kBarOpacity = 0.35;
 
 std::string Shortest(double value)
 {
@@ -73,8 +83,9 @@ struct Joint
 class Builder final
 {
 public:
-    Builder(const TreeView& tree, const DrawingOptions& options, const TextMeasurer& measurer)
-        : m_tree(tree), m_options(options), m_measurer(measurer)
+    Builder(const TreeView& tree, const DrawingOptions& options, const TextMeasurer& measurer,
+            LayoutReport* report)
+        : m_tree(tree), m_options(options), m_measurer(measurer), m_report(report)
     {
     }
 
@@ -82,12 +93,21 @@ public:
     {
         const std::size_t leafCount = m_tree.GetLeafCount();
         MeasureTree();
+        ReadAnnotations();
         m_layout.width = Side(m_options.width, TreeLayouter::DefaultWidth(leafCount), "width");
         m_layout.height = Side(m_options.height, TreeLayouter::DefaultHeight(leafCount), "height");
         m_top = kMargin + kTitleBand;
         m_bottom = m_layout.height - kMargin - (m_lengths ? kScaleBand : 0);
         m_left = kMargin;
         m_right = m_layout.width - kMargin;
+        if (m_colours)
+        {
+            // The legend takes the right edge, a third of the width at most.
+            const double legend = std::min(LegendWidth(*m_colours, m_options.colourKey, m_measurer),
+                                           m_layout.width / 3.0);
+            m_legendX = m_right - legend;
+            m_right = m_legendX - kMargin;
+        }
 
         std::string note;
         if (m_tree.GetNodeCount() > 0)
@@ -95,10 +115,93 @@ public:
         if (!m_rows.empty())
             Place();
         AddTitle(leafCount, note);
+        Report();
         return std::move(m_layout);
     }
 
 private:
+    // The values of the keys that the options name, and whether and how the tree is dated.
+    void ReadAnnotations()
+    {
+        if (!m_options.nodeLabelKey.empty())
+            m_labelValues = NodeValues(m_tree, m_options.nodeLabelKey);
+        if (!m_options.colourKey.empty())
+            m_colours = ColourTrait(NodeValues(m_tree, m_options.colourKey));
+        if (!m_options.barKey.empty())
+            m_barValues = NodeValues(m_tree, m_options.barKey);
+        if (!m_measured.units.empty())
+            m_farthest = *std::max_element(m_measured.units.begin(), m_measured.units.end());
+        if (m_lengths)
+            ChooseTime();
+        else if (m_options.latestDate || m_options.datesFromNames)
+            Note("no time axis, as the tree is drawn without branch lengths");
+    }
+
+    // Calendar time from the latest leaf's date, given or read from the names; else the ages
+    // before the latest leaf where the root has a height, as BEAST writes one on every node.
+    void ChooseTime()
+    {
+        if (m_options.latestDate)
+        {
+            m_time = Time::Calendar;
+            m_rootDate = *m_options.latestDate - m_farthest;
+            Shown("calendar time, the latest leaf on " + DateText(*m_options.latestDate));
+            return;
+        }
+        if (m_options.datesFromNames && DateFromNames())
+            return;
+        for (std::size_t k = 0; k < m_tree.AnnotationCount(0); ++k)
+            if (m_tree.Annotation(0, k).key == "height")
+            {
+                m_time = Time::Ages;
+                Shown("time before the latest leaf, from the nodes' heights");
+                return;
+            }
+    }
+
+    // The root's date from the leaf with the latest date in its name: its date less its
+    // distance from the root.
+    bool DateFromNames()
+    {
+        std::size_t dated = 0;
+        double latest = 0;
+        for (std::size_t i = 0; i < m_measured.leaf.size(); ++i)
+        {
+            if (!m_measured.leaf[i])
+                continue;
+            const std::optional<double> date =
+                DateInName(m_tree.Name(static_cast<std::int32_t>(i)));
+            if (!date)
+                continue;
+            if (dated++ == 0 || *date > latest)
+            {
+                latest = *date;
+                m_rootDate = *date - m_measured.units[i];
+            }
+        }
+        if (dated == 0)
+        {
+            Note("no dates at the ends of the leaves' names");
+            return false;
+        }
+        m_time = Time::Calendar;
+        Shown("calendar time from the dates in " + std::to_string(dated) + " of " +
+              LeafCountText(m_tree.GetLeafCount()) + "' names");
+        return true;
+    }
+
+    void Shown(std::string text)
+    {
+        if (m_report)
+            m_report->shown.push_back(std::move(text));
+    }
+
+    void Note(std::string text)
+    {
+        if (m_report)
+            m_report->notes.push_back(std::move(text));
+    }
+
     // Depths and horizontal positions in tree units, and the counts by depth.
     void MeasureTree()
     {
@@ -214,13 +317,11 @@ private:
         const RunEnds ends = EndsOf(m_tree, first, last);
         const auto begin = m_measured.units.begin();
         const double farthest = *std::max_element(begin + first, begin + ends.lastLeaf + 1);
-        const std::string_view label = run ? std::string_view() : m_tree.Name(first);
-        const bool labelled = m_options.innerLabels && !label.empty();
         const auto leaf = m_measured.leaf.begin();
         const auto leaves =
             static_cast<std::size_t>(std::count(leaf + first, leaf + ends.lastLeaf + 1, 1));
         std::string text = SubtreeSummary(leaves, Name(ends.firstLeaf), Name(ends.lastLeaf),
-                                          labelled ? DisplayText(label) : std::string());
+                                          run ? std::string() : InnerText(first));
         return {first, ends.lastLeaf, true, run, tipUnits, farthest, std::move(text)};
     }
 
@@ -235,7 +336,15 @@ private:
         PlaceRows();
         PlaceJoints();
         if (m_lengths && m_scale > 0)
-            AddScaleBar(m_scale);
+        {
+            if (m_time == Time::None)
+                AddScaleBar(m_scale);
+            else
+                AddTimeAxis();
+        }
+        if (m_colours)
+            AddLegend(m_layout, *m_colours, m_options.colourKey, m_legendX, m_top, m_bottom,
+                      m_measurer);
     }
 
     // Pixels a tree unit, so that every line fits: its branch, then the gap and its text (at
@@ -261,6 +370,11 @@ private:
 
     double X(double units) const { return m_left + units * m_scale; }
 
+    Rgb ColourOf(std::int32_t node) const
+    {
+        return m_colours ? m_colours->ofNode[static_cast<std::size_t>(node)] : kBlack;
+    }
+
     double Y(float row) const { return m_top + (row + 0.5) * m_rowHeight; }
 
     void PlaceRows()
@@ -272,8 +386,8 @@ private:
             const double rowY = Y(static_cast<float>(r));
             const std::int32_t parent = m_tree.Parent(row.first);
             if (!row.run && parent >= 0)
-                m_layout.segments.push_back(
-                    {X(m_measured.units[parent]), rowY, X(row.tipUnits), rowY});
+                m_layout.segments.push_back({X(m_measured.units[parent]), rowY, X(row.tipUnits),
+                                             rowY, ColourOf(row.first)});
             double textX = X(row.endUnits);
             if (row.wedge)
             {
@@ -296,21 +410,85 @@ private:
             const std::int32_t parent = m_tree.Parent(joint.node);
             const double jointX = X(m_measured.units[joint.node]);
             const double jointY = Y(m_rowOf[joint.node]);
+            const Rgb colour = ColourOf(joint.node);
             if (parent >= 0)
-                m_layout.segments.push_back({X(m_measured.units[parent]), jointY, jointX, jointY});
+                m_layout.segments.push_back(
+                    {X(m_measured.units[parent]), jointY, jointX, jointY, colour});
             if (joint.bottom > joint.top)
-                m_layout.segments.push_back({jointX, Y(joint.top), jointX, Y(joint.bottom)});
-            const std::string_view label = m_options.innerLabels ? m_tree.Name(joint.node) : "";
-            if (!label.empty())
-            {
-                // Above the node's branch, ending at the node; the root's has no branch.
-                const bool root = joint.node == 0;
-                m_layout.labels.push_back({root ? jointX + kGap : jointX - kInnerLabelBack,
-                                           jointY - m_layout.lineWidth - kInnerLabelRise,
-                                           m_fontSize * kInnerFontScale, !root, LabelKind::Inner,
-                                           DisplayText(label)});
-            }
+                m_layout.segments.push_back(
+                    {jointX, Y(joint.top), jointX, Y(joint.bottom), colour});
+            AddBar(joint.node, jointY);
+            std::string text = InnerText(joint.node);
+            if (text.empty())
+                continue;
+            // Above the node's branch, ending at the node; the root's has no branch.
+            const bool root = joint.node == 0;
+            const double size = m_fontSize * kInnerFontScale;
+            Label label{root ? jointX + kGap : jointX - kInnerLabelBack,
+                        jointY - m_layout.lineWidth - kInnerLabelRise,
+                        size,
+                        !root,
+                        LabelKind::Inner,
+                        std::move(text)};
+            if (m_labelValues.empty() || HasRoom(label, parent))
+                m_layout.labels.push_back(std::move(label));
+            else
+                ++m_labelsLeftOut;
         }
+    }
+
+    // What an inner node shows: the value of the options' key, or else its own label; "" for
+    // none.
+    std::string InnerText(std::int32_t node) const
+    {
+        if (!m_options.nodeLabelKey.empty())
+        {
+            const std::string_view value = m_labelValues[static_cast<std::size_t>(node)];
+            return value.empty() ? std::string()
+                                 : DisplayText(NumberLabel(value, m_options.labelForm));
+        }
+        return m_options.innerLabels ? DisplayText(m_tree.Name(node)) : std::string();
+    }
+
+    // Whether an inner node's label fits above its own branch and clear of the labels placed
+    // before it; one that fits is kept, in a grid of bands one label high.
+    bool HasRoom(const Label& label, std::int32_t parent)
+    {
+        const double width = m_measurer.Width(label.text, label.fontSize);
+        const double left = label.anchorEnd ? label.x - width : label.x;
+        const double right = left + width;
+        if (parent >= 0 && left < X(m_measured.units[parent]) + 1)
+            return false;
+        const auto band = static_cast<long long>(std::floor(label.y / label.fontSize));
+        for (long long b = band - 1; b <= band + 1; ++b)
+        {
+            const auto found = m_placed.find(b);
+            if (found == m_placed.end())
+                continue;
+            for (const Placed& other : found->second)
+                if (std::fabs(other.y - label.y) < label.fontSize && other.left < right &&
+                    left < other.right)
+                    return false;
+        }
+        m_placed[band].push_back({left, right, label.y});
+        return true;
+    }
+
+    // The bar of a node's range of heights, measured back from the farthest leaf.
+    void AddBar(std::int32_t node, double y)
+    {
+        if (m_barValues.empty() || !m_lengths)
+            return;
+        const std::optional<Range> range = ReadRange(m_barValues[static_cast<std::size_t>(node)]);
+        if (!range)
+            return;
+        const double from = std::max(X(m_farthest - range->high), 0.0);
+        const double to = std::min(X(m_farthest - range->low), static_cast<double>(m_layout.width));
+        if (to <= from)
+            return;
+        const double half = std::clamp(m_rowHeight * 0.3, 1.5, 5.0);
+        m_layout.boxes.push_back({from, y - half, to - from, 2 * half, kBarColour, kBarOpacity});
+        ++m_barsDrawn;
     }
 
     void AddScaleBar(double scale)
@@ -327,6 +505,63 @@ private:
                                    false, LabelKind::Scale, Shortest(units)});
     }
 
+    void AddTimeAxis()
+    {
+        const bool calendar = m_time == Time::Calendar;
+        std::vector<Tick> ticks =
+            calendar ? CalendarTicks(m_rootDate, m_rootDate + m_farthest) : AgeTicks(m_farthest);
+        for (Tick& tick : ticks)
+            tick.at = X(calendar ? tick.at - m_rootDate : m_farthest - tick.at);
+        // Ages run from the right.
+        if (!calendar)
+            std::reverse(ticks.begin(), ticks.end());
+        const double axisY = m_layout.height - kMargin - kScaleBand + 4;
+        AddAxis(m_layout, ticks, X(0), X(m_farthest), axisY, m_top, m_measurer);
+    }
+
+    // What the annotations gave, for the report.
+    void Report()
+    {
+        const auto carrying = [](const std::vector<std::string_view>& values)
+        {
+            return static_cast<std::size_t>(std::count_if(
+                values.begin(), values.end(), [](std::string_view v) { return !v.empty(); }));
+        };
+        const auto absent = [this](const std::string& key)
+        { Note("no node has the annotation " + DisplayText(key, 40)); };
+        if (!m_options.nodeLabelKey.empty())
+        {
+            if (carrying(m_labelValues) == 0)
+                absent(m_options.nodeLabelKey);
+            else
+                Shown(DisplayText(m_options.nodeLabelKey, 40) + " as node labels");
+            if (m_labelsLeftOut > 0)
+                Note(std::to_string(m_labelsLeftOut) + " node labels left out for want of room");
+        }
+        if (m_colours)
+        {
+            if (m_colours->legend.empty())
+                absent(m_options.colourKey);
+            else
+                Shown(DisplayText(m_options.colourKey, 40) +
+                      (m_colours->numeric
+                           ? " as a gradient of colours"
+                           : " as colours of " + std::to_string(m_colours->legend.size()) +
+                                 " values"));
+        }
+        if (!m_options.barKey.empty())
+        {
+            if (carrying(m_barValues) == 0)
+                absent(m_options.barKey);
+            else if (!m_lengths)
+                Note("no bars of " + DisplayText(m_options.barKey, 40) +
+                     ", as the tree is drawn without branch lengths");
+            else
+                Shown(DisplayText(m_options.barKey, 40) + " as bars at " +
+                      std::to_string(m_barsDrawn) + " nodes");
+        }
+    }
+
     void AddTitle(std::size_t leafCount, const std::string& note)
     {
         std::string text = DisplayText(m_options.title, 200);
@@ -339,6 +574,35 @@ private:
     const TreeView& m_tree;
     const DrawingOptions& m_options;
     const TextMeasurer& m_measurer;
+    LayoutReport* m_report;
+
+    // What the annotations add: by node, the values of the keys of node labels and bars, empty
+    // where no key is asked for.
+    std::vector<std::string_view> m_labelValues;
+    std::optional<TraitColours> m_colours;
+    std::vector<std::string_view> m_barValues;
+    enum class Time
+    {
+        None,
+        Ages,
+        Calendar,
+    };
+    Time m_time = Time::None;
+    double m_rootDate = 0;
+    double m_farthest = 0; // the units of the leaf farthest from the root
+    double m_legendX = 0;
+
+    // The inner nodes' labels placed so far, by band of one label's height.
+    struct Placed
+    {
+        double left;
+        double right;
+        double y;
+    };
+
+    std::unordered_map<long long, std::vector<Placed>> m_placed;
+    std::size_t m_labelsLeftOut = 0;
+    std::size_t m_barsDrawn = 0;
 
     TreeUnits m_measured;
     std::vector<float> m_rowOf; // the row of a drawn node, in row heights; -1 if not drawn
@@ -374,9 +638,10 @@ double ScaleLength(double span)
 
 TreeLayouter::TreeLayouter(const TextMeasurer& measurer) : m_measurer(measurer) {}
 
-Layout TreeLayouter::Compute(const TreeView& tree, const DrawingOptions& options) const
+Layout TreeLayouter::Compute(const TreeView& tree, const DrawingOptions& options,
+                             LayoutReport* report) const
 {
-    return Builder(tree, options, m_measurer).Build();
+    return Builder(tree, options, m_measurer, report).Build();
 }
 
 int TreeLayouter::DefaultWidth(std::size_t leafCount)

@@ -2,6 +2,8 @@
 // Lays out a tree as a rectangular dendrogram, summarising what does not fit.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "Tools/TreeDrawing/DrawingOptions.h"
 #include "Tools/TreeDrawing/Layout.h"
@@ -18,8 +20,18 @@ namespace TreeDrawing
 // hold more than kMaxDrawnNodes nodes, the tree is drawn to the deepest level that fits and every
 // subtree below it is one wedge, labelled with its leaf count and its first and last leaf; a root
 // with more children than lines gets its children in runs, one wedge a run.
+// Annotations that the options name are shown as DrawingOptions says, and a tree measured in
+// years gets a time axis in place of the scale bar.
 // Iterative, so any depth draws; time linear in the tree's size, and memory 16 bytes and a bit a
 // node beside the layout, which is bounded by the lines that fit.
+// What a layout showed of the tree's annotations and dates, and what it could not, one short
+// clause each: "posterior at 1,609 inner nodes", "no dates at the ends of the leaves' names".
+struct LayoutReport
+{
+    std::vector<std::string> shown;
+    std::vector<std::string> notes;
+};
+
 class TreeLayouter final
 {
 public:
@@ -31,8 +43,10 @@ public:
     // Keeps `measurer` by reference.
     explicit TreeLayouter(const TextMeasurer& measurer);
 
-    // Throws DrawingError when a requested side is outside kMinSide..kMaxSide.
-    Layout Compute(const TreeView& tree, const DrawingOptions& options) const;
+    // Throws DrawingError when a requested side is outside kMinSide..kMaxSide. Says what it
+    // showed in `report` where one is given.
+    Layout Compute(const TreeView& tree, const DrawingOptions& options,
+                   LayoutReport* report = nullptr) const;
 
     // The sizes used when the options ask for 0: they grow with the leaf count, up to a cap.
     static int DefaultWidth(std::size_t leafCount);

@@ -14,6 +14,7 @@
 #include "Plx/CTree.h"
 #include "Tools/TreeDrawing/DrawingError.h"
 #include "Tools/TreeDrawing/ModelTreeView.h"
+#include "Tools/TreeDrawing/TextMeasurer.h"
 #include "Tools/TreeDrawing/TreeView.h"
 
 namespace DrawingTest
@@ -36,6 +37,18 @@ struct NamedTree
 // `newick` set up as the host sets it up; the leaves are named by their own labels unless
 // `names` is given. The text must be well formed.
 std::unique_ptr<NamedTree> MakeTree(const std::string& newick, std::vector<std::string> names = {});
+
+// Every character as wide as 0.6 of the font size, so that the layouts do not hang on a font.
+class FixedWidthMeasurer final : public TreeDrawing::TextMeasurer
+{
+public:
+    double Width(std::string_view text, double fontSize) const override
+    {
+        return 0.6 * fontSize * static_cast<double>(text.size());
+    }
+
+    double BaselineBelowMiddle(double fontSize) const override { return 0.35 * fontSize; }
+};
 
 // A TreeView that keeps annotations, as kivhost's reader gives them: made from Newick text in
 // which a node may carry [&KEY=VALUE,...] after its label or its length. Values may be quoted

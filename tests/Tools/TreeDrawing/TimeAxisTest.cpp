@@ -25,6 +25,7 @@ TEST(TimeAxis, ReadsDatesInTextsAndNames)
         const char* name;
         const char* date; // as DateText writes it, "" for none
     };
+
     const DateCase cases[] = {
         {"EBOV|G3686|2014-10-23", "2014-10-23"},
         {"KX|2014-10", "2014-10-01"},
@@ -62,21 +63,32 @@ TEST(TimeAxis, TicksRoundDatesAsTheSpanNeeds)
         double to;
         std::vector<std::string> ticks;
     };
+
     const auto date = [](const char* text) { return *TreeDrawing::ReadDate(text); };
     const SpanCase cases[] = {
-        {"days", date("2014-10-20"), date("2014-10-26"),
+        {"days",
+         date("2014-10-20"),
+         date("2014-10-26"),
          {"2014-10-20", "2014-10-21", "2014-10-22", "2014-10-23", "2014-10-24", "2014-10-25",
           "2014-10-26"}},
-        {"weeks", date("2014-09-25"), date("2014-11-20"),
+        {"weeks",
+         date("2014-09-25"),
+         date("2014-11-20"),
          {"2014-10-01", "2014-10-15", "2014-11-01", "2014-11-15"}},
-        {"months", date("2013-12-10"), date("2014-10-23"),
+        {"months",
+         date("2013-12-10"),
+         date("2014-10-23"),
          {"2014-01", "2014-03", "2014-05", "2014-07", "2014-09"}},
         {"years", 1976.3, 2014.8, {"1980", "1990", "2000", "2010"}},
         {"a year at a time", 2009.5, 2014.2, {"2010", "2011", "2012", "2013", "2014"}},
         {"centuries", 1492, 2020, {"1500", "1600", "1700", "1800", "1900", "2000"}},
-        {"thousands of years", 2020 - 60000, 2020,
+        {"thousands of years",
+         2020 - 60000,
+         2020,
          {"60 ka", "50 ka", "40 ka", "30 ka", "20 ka", "10 ka", "0"}},
-        {"millions of years", 2020 - 6.6e7, 2020,
+        {"millions of years",
+         2020 - 6.6e7,
+         2020,
          {"60 Ma", "50 Ma", "40 Ma", "30 Ma", "20 Ma", "10 Ma", "0"}},
         {"no span", 2014, 2014, {}},
     };

@@ -38,6 +38,7 @@ TEST(TraitColours, GivesCategoriesTheirOwnColoursMostFrequentFirst)
         const char* first;
         const char* last;
     };
+
     const LegendCase cases[] = {
         {1, 1, "v0", "v0"},
         {12, 12, "v0", "v11"},

@@ -20,17 +20,7 @@ using TreeDrawing::LabelKind;
 using TreeDrawing::Layout;
 using TreeDrawing::TreeLayouter;
 
-// Every character as wide as 0.6 of the font size, so that the layouts do not hang on a font.
-class FixedWidthMeasurer final : public TreeDrawing::TextMeasurer
-{
-public:
-    double Width(std::string_view text, double fontSize) const override
-    {
-        return 0.6 * fontSize * static_cast<double>(text.size());
-    }
-
-    double BaselineBelowMiddle(double fontSize) const override { return 0.35 * fontSize; }
-};
+using FixedWidthMeasurer = DrawingTest::FixedWidthMeasurer;
 
 Layout LayOut(const DrawingTest::NamedTree& named, const DrawingOptions& options = {})
 {
