@@ -32,26 +32,27 @@ void Number(std::string& out, double value)
     out.append(text, end);
 }
 
+// ` name="value"`.
+void AppendAttribute(std::string& out, const char* name, double value)
+{
+    ((out += ' ') += name) += "=\"";
+    Number(out, value);
+    out += '"';
+}
+
 // Each box a rectangle of its own, as they rarely share a colour.
 void AppendBoxes(std::string& out, const Layout& layout)
 {
     for (const Box& b : layout.boxes)
     {
-        out += "<rect x=\"";
-        Number(out, b.x);
-        out += "\" y=\"";
-        Number(out, b.y);
-        out += "\" width=\"";
-        Number(out, b.width);
-        out += "\" height=\"";
-        Number(out, b.height);
-        out += "\" fill=\"" + HexColour(b.colour) + "\"";
+        out += "<rect";
+        AppendAttribute(out, "x", b.x);
+        AppendAttribute(out, "y", b.y);
+        AppendAttribute(out, "width", b.width);
+        AppendAttribute(out, "height", b.height);
+        out += " fill=\"" + HexColour(b.colour) + "\"";
         if (b.opacity < 1)
-        {
-            out += " fill-opacity=\"";
-            Number(out, b.opacity);
-            out += "\"";
-        }
+            AppendAttribute(out, "fill-opacity", b.opacity);
         out += "/>\n";
     }
 }
