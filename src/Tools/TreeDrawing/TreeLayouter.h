@@ -2,10 +2,9 @@
 // Lays out a tree as a rectangular dendrogram, summarising what does not fit.
 
 #include <cstddef>
-#include <string>
-#include <vector>
 
 #include "Tools/TreeDrawing/DrawingOptions.h"
+#include "Tools/TreeDrawing/DrawingReport.h"
 #include "Tools/TreeDrawing/Layout.h"
 #include "Tools/TreeDrawing/TextMeasurer.h"
 #include "Tools/TreeDrawing/TreeView.h"
@@ -24,14 +23,6 @@ namespace TreeDrawing
 // years gets a time axis in place of the scale bar.
 // Iterative, so any depth draws; time linear in the tree's size, and memory 16 bytes and a bit a
 // node beside the layout, which is bounded by the lines that fit.
-// What a layout showed of the tree's annotations and dates, and what it could not, one short
-// clause each: "posterior at 1,609 inner nodes", "no dates at the ends of the leaves' names".
-struct LayoutReport
-{
-    std::vector<std::string> shown;
-    std::vector<std::string> notes;
-};
-
 class TreeLayouter final
 {
 public:

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "DrawingFixtures.h"
+#include "Tools/TreeDrawing/DrawingReport.h"
+#include "Tools/TreeDrawing/NodeValues.h"
 #include "Tools/TreeDrawing/SvgWriter.h"
 #include "Tools/TreeDrawing/TreeLayouter.h"
 
@@ -230,6 +232,31 @@ TEST(AnnotatedLayout, GivesATreeInYearsATimeAxis)
         const auto& said = c.ticks.empty() ? drawn.report.notes : drawn.report.shown;
         EXPECT_EQ(said, std::vector<std::string>{c.said});
     }
+}
+
+TEST(AnnotatedLayout, SaysWhatItShowedAndWhatItLeftOut)
+{
+    const AnnotatedTree dated(kDated);
+    DrawingOptions options;
+    options.nodeLabelKey = "posterior";
+    options.datesFromNames = true;
+    const Drawn drawn = LayOut(dated, options);
+    EXPECT_EQ(TreeDrawing::ReportText(drawn.report, TreeDrawing::AnnotationKeys(dated), options),
+              "shown: calendar time from the dates in 3 of 3 leaves' names, posterior as node "
+              "labels; annotations not shown: hpd (2 nodes), loc (4 nodes)");
+
+    std::string many = "(A,B)[&";
+    for (char key = 'a'; key <= 'n'; ++key)
+        many += std::string(key == 'a' ? "" : ",") + key + "=1";
+    const AnnotatedTree crowded(many + "];");
+    options = {};
+    options.barKey = "b";
+    EXPECT_EQ(TreeDrawing::ReportText(LayOut(crowded, options).report,
+                                      TreeDrawing::AnnotationKeys(crowded), options),
+              "annotations not shown: a (1 node), c (1 node), d (1 node), e (1 node), f (1 node), "
+              "g (1 node), h (1 node), i (1 node), j (1 node), k (1 node), l (1 node), m (1 "
+              "node) and 1 more; no bars of b, as the tree is drawn without branch lengths");
+    EXPECT_EQ(TreeDrawing::ReportText({}, {}, {}), "");
 }
 
 TEST(AnnotatedLayout, KeepsAHostileValueAsText)
