@@ -37,6 +37,7 @@ NexusTree NewickReader::Read(const TranslateTable* table, const TaxonLabels* tax
     m_table = table;
     m_taxa = taxa && !taxa->IsEmpty() ? taxa : nullptr;
     m_support = support;
+    m_before.clear();
     m_builder.Begin(table, taxa ? taxa->GetText() : "", table ? 2 * table->GetSize() + 1 : 0);
     m_tokenizer.SetKeepAnnotations(true);
     ReadTree();
@@ -91,6 +92,7 @@ const Token& NewickReader::ReadLengthValue(const Token& length)
 const Token& NewickReader::ReadLeaf(const Token& token)
 {
     m_builder.Leaf();
+    AnnotateBegun();
     if (token.kind != TokenKind::Word)
         return ReadLength(token);
     SetLeafLabel(token);
@@ -131,6 +133,29 @@ const Token& NewickReader::NextInTree()
         if (m_builder.HasNodes())
             m_builder.Annotate(token.text);
     }
+}
+
+// The next token after a "(" or ",", where a node begins: an annotation there, "(A,[&x=1]B)", is
+// the node's that begins after it, as peers read it, not the one before.
+const Token& NewickReader::NextAtNode()
+{
+    for (;;)
+    {
+        const Token& token = m_tokenizer.Next();
+        if (token.kind != TokenKind::Annotation)
+            return token;
+        m_before.emplace_back(token.text);
+    }
+}
+
+// The node just begun takes the annotations written before it.
+void NewickReader::AnnotateBegun()
+{
+    if (m_before.empty())
+        return;
+    for (const std::string& text : m_before)
+        m_builder.Annotate(text);
+    m_before.clear();
 }
 
 // The support key's value becomes the label of each inner node that carries it, once a node
@@ -180,11 +205,12 @@ void NewickReader::ReadTree()
     for (;;)
     {
         // A node starts here: any number of "(", then a leaf.
-        for (; token->Is('('); token = &NextInTree())
+        for (; token->Is('('); token = &NextAtNode())
         {
             if (!m_builder.CanOpen())
                 FailExpected(*token, "\";\" after the tree");
             m_builder.Open();
+            AnnotateBegun();
         }
         token = &ReadLeaf(*token);
         // After a node: close as many inner nodes as ")" say, each with its label and length.
@@ -208,7 +234,7 @@ void NewickReader::ReadTree()
         }
         if (!token->Is(','))
             FailExpected(*token, "\",\" or \")\" in the tree");
-        token = &NextInTree();
+        token = &NextAtNode();
     }
 }
 

@@ -2,6 +2,7 @@
 // NewickReader: the Newick text of one tree statement, read into a NexusTree.
 
 #include <string>
+#include <vector>
 
 #include "Tools/NexusReader/NewickBuilder.h"
 #include "Tools/NexusReader/NexusTokenizer.h"
@@ -35,12 +36,16 @@ private:
     const Token& ReadLengthValue(const Token& length);
     void SetLeafLabel(const Token& token);
     const Token& NextInTree();
+    const Token& NextAtNode();
+    void AnnotateBegun();
     void NoteAnnotations(NexusTree& tree);
 
     NexusTokenizer& m_tokenizer;
     const TranslateTable* m_table = nullptr;
     const TaxonLabels* m_taxa = nullptr;
     std::string m_support;
+    // Annotations read where a node begins, before the node itself.
+    std::vector<std::string> m_before;
 
     NewickBuilder m_builder;
 };
