@@ -57,6 +57,8 @@ bool BlockReader::NextBlock()
     {
         if (token->kind == TokenKind::End)
             return false;
+        if (IsKeyword(*token, "#NEXUS"))
+            m_newFile = true;
         // A run of stray tokens is one place; where the first run begins is kept.
         if (!m_strayRun && m_strayPlaces++ == 0)
         {
@@ -187,6 +189,25 @@ BlockReader::RunOn BlockReader::ReadRunOn(const Token& word, bool trees, const T
     return runOn;
 }
 
+void BlockReader::ExpectBlockAt(const Token& token, const std::string& expected)
+{
+    if (!IsKeyword(token, "BEGIN"))
+        FailExpected(token, expected);
+    const std::size_t line = token.line;
+    const std::size_t column = token.column;
+    const std::string text(token.text);
+    const Token* last = nullptr;
+    if (ReadRunOn(token, false, last) != RunOn::kBlock)
+        throw ReadError(line, column, "expected " + expected + ", found " + Quoted(text));
+}
+
+bool BlockReader::TakeNewFile()
+{
+    const bool joined = m_tokenizer.GetJoins() != m_joinsSeen;
+    m_joinsSeen = m_tokenizer.GetJoins();
+    return std::exchange(m_newFile, false) || joined;
+}
+
 std::string BlockReader::DescribeRunOn() const
 {
     return Quoted(m_runOnText) + " at " + Place(m_runOnLine, m_runOnColumn);
@@ -229,9 +250,18 @@ const Token* BlockReader::NextCommand(const char* kind)
             continue;
         if (ReadEnd(command))
             return nullptr;
-        // A block whose END was left off would take the next block's commands for its own.
+        // A block whose END was left off would take the next block's commands for its own; but
+        // after a comment or quoted word that runs on into a joined file's "#NEXUS", BEGIN is
+        // that file's first block.
         if (IsKeyword(command, "BEGIN"))
-            FailExpected(command, closing());
+        {
+            if (m_tokenizer.GetJoins() == m_joinsSeen)
+                FailExpected(command, closing());
+            ExpectBlockAt(command, closing());
+            return nullptr;
+        }
+        if (EndsWithNexus(command.text))
+            m_newFile = true;
         return &command;
     }
 }

@@ -59,6 +59,17 @@ public:
     // came before: such a line is never a command's own text. DescribeRunOn then names it.
     RunOn SkipStatement(const char* what, bool trees = false);
 
+    // `token`, met where a statement expected `expected`, is the header of the next block,
+    // "BEGIN NAME;": a file cut inside the statement, with another joined after it. Reads it, as
+    // NextBlock then gives it, and DescribeRunOn names it; throws "expected `expected`, found
+    // ..." at `token` where it is no header.
+    void ExpectBlockAt(const Token& token, const std::string& expected);
+
+    // Whether a new file began since the last call, joined after another one with cat: a
+    // "#NEXUS" between blocks, a command word that ends in it, or a comment or quoted word that
+    // ran on into it. What the files before it named, it does not name.
+    bool TakeNewFile();
+
     // What the last SkipStatement ran on into: "\"begin taxa\" at 8:1"; its text and place.
     std::string DescribeRunOn() const;
 
@@ -92,6 +103,8 @@ private:
     std::size_t m_column = 0;
     // A block header met by SkipStatement, which NextCommand and NextBlock then take; an END
     // that it read, which NextCommand then takes.
+    bool m_newFile = false;
+    std::size_t m_joinsSeen = 0;
     bool m_pendingBlock = false;
     bool m_pendingEnd = false;
     std::string m_pendingName;

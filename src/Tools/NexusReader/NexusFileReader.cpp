@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "Bedrock/Text.h"
@@ -69,6 +70,9 @@ void NexusFileReader::ReadBlocks()
 {
     while (m_blocks.NextBlock())
     {
+        // A file joined after another names its taxa with its own blocks alone.
+        if (m_blocks.TakeNewFile())
+            m_taxaBlocks.clear();
         const std::string& name = m_blocks.GetName();
         if (name == "TREES")
             ReadTreesBlock();
@@ -121,11 +125,6 @@ void NexusFileReader::Skip(const char* what, bool tree)
     const std::string statement = tree ? "tree " + std::to_string(m_treeCount)
                                        : "the command " + Quoted(m_command) + " of the " +
                                              Shown(m_blocks.GetName()) + " block";
-    if (tree && runOn == BlockReader::RunOn::kEnd)
-        throw ReadError(m_blocks.GetRunOnLine(), m_blocks.GetRunOnColumn(),
-                        "expected \";\" to end tree " + std::to_string(m_treeCount) + " before " +
-                            Quoted(m_blocks.GetRunOnText()) +
-                            " (the tree statement has no \";\" of its own)");
     if (runOn == BlockReader::RunOn::kTree)
         m_runOnTree = true;
     if (runOn == BlockReader::RunOn::kBlock)
@@ -260,7 +259,8 @@ void NexusFileReader::ReadTreesBlock()
             return;
         if (IsKeyword(*command, "TREE") || IsKeyword(*command, "UTREE"))
         {
-            ReadTree(ReadTreeHead(*command));
+            if (std::optional<std::string> name = ReadTreeHead(*command))
+                ReadTree(std::move(*name));
             if (m_done && !m_countAll)
                 return;
         }
@@ -326,21 +326,27 @@ void NexusFileReader::SkipTree()
     ++m_completeTrees;
 }
 
-// "TREE [*] NAME =" after the command word; the name.
-std::string NexusFileReader::ReadTreeHead(const Token& command)
+// "TREE [*] NAME =" after the command word; the name, or nothing for a head cut short by the
+// end of a file, with another joined after it, whose first block header it runs on into.
+std::optional<std::string> NexusFileReader::ReadTreeHead(const Token& command)
 {
     const std::string keyword(command.text);
     const Token* name = &m_tokenizer.Next();
     // "TREE * name = ..." marks a default tree.
     if (name->kind == TokenKind::Word && !name->quoted && name->text == "*")
         name = &m_tokenizer.Next();
-    if (name->kind != TokenKind::Word)
-        FailExpected(*name, "a tree name after " + Quoted(keyword));
-    std::string treeName(name->text);
-    const Token& equals = m_tokenizer.Next();
-    if (!equals.Is('='))
-        FailExpected(equals, "\"=\" after the tree name");
-    return treeName;
+    const bool named = name->kind == TokenKind::Word && !IsKeyword(*name, "BEGIN");
+    std::string treeName(named ? name->text : "");
+    const Token& equals = named ? m_tokenizer.Next() : *name;
+    if (named && equals.Is('='))
+        return treeName;
+    m_blocks.ExpectBlockAt(equals, named ? "\"=\" after the tree name"
+                                         : "a tree name after " + Quoted(keyword));
+    ++m_treeCount;
+    ++m_completeTrees;
+    m_runOnDoubts.Note("tree " + std::to_string(m_treeCount) + " is cut short: it runs on into " +
+                       m_blocks.DescribeRunOn());
+    return std::nullopt;
 }
 
 // The tree after its head: built if it is the chosen one, else skipped.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,7 +80,7 @@ private:
     void ReadTaxaBlock();
     void ReadLinkTaxa();
     void SkipTree();
-    std::string ReadTreeHead(const Token& command);
+    std::optional<std::string> ReadTreeHead(const Token& command);
     void ReadTree(std::string name);
     void MatchTranslateToTaxa();
     void ReadTreesBlock();

@@ -166,13 +166,24 @@ void NexusTokenizer::CountLineBreaks(const char* begin, const char* end)
     }
 }
 
-void NexusTokenizer::NoteRunOn(const char* what, std::size_t line, std::size_t column)
+bool EndsWithNexus(std::string_view text)
 {
+    const std::size_t end = text.find_last_not_of(" \t\v\f");
+    if (end == std::string_view::npos || end + 1 < kNexus.size())
+        return false;
+    return Bedrock::ToUpper(std::string(text.substr(end + 1 - kNexus.size(), kNexus.size()))) ==
+           kNexus;
+}
+
+void NexusTokenizer::NoteRunOn(const char* what, std::size_t line, std::size_t column,
+                               std::size_t nexusColumn)
+{
+    ++m_joins;
     if (m_runOns++ != 0)
         return;
     m_runOn = std::string("the ") + what + " begun at " + std::to_string(line) + ":" +
               std::to_string(column) + " is cut short: it runs on into \"#NEXUS\" at " +
-              std::to_string(m_line) + ":" + std::to_string(GetColumn() - kNexus.size());
+              std::to_string(m_line) + ":" + std::to_string(nexusColumn);
 }
 
 std::string NexusTokenizer::DescribeRunOn() const
@@ -198,8 +209,9 @@ void NexusTokenizer::SkipComment(std::string* text)
     const std::size_t line = m_line;
     const std::size_t column = GetColumn();
     std::size_t depth = 0;
-    // How much of "#NEXUS" the comment's last bytes are.
+    // How much of "#NEXUS" the comment's last bytes are, and where its "#" is.
     std::size_t nexus = 0;
+    std::size_t nexusColumn = 0;
     for (;;)
     {
         if (m_pos == m_end && !Fill())
@@ -207,12 +219,16 @@ void NexusTokenizer::SkipComment(std::string* text)
         const char c = *m_pos;
         if (ClassOf(c) == kLineBreak && nexus == kNexus.size())
         {
-            NoteRunOn("comment", line, column);
+            NoteRunOn("comment", line, column, nexusColumn);
             return;
         }
-        nexus = nexus < kNexus.size() && Bedrock::ToUpper(c) == kNexus[nexus] ? nexus + 1
-                : c == '#'                                                    ? 1
-                                                                              : 0;
+        // Blanks after a whole "#NEXUS" keep it whole.
+        if (nexus != kNexus.size() || ClassOf(c) != kBlank)
+            nexus = nexus < kNexus.size() && Bedrock::ToUpper(c) == kNexus[nexus] ? nexus + 1
+                    : c == '#'                                                    ? 1
+                                                                                  : 0;
+        if (nexus == 1)
+            nexusColumn = GetColumn();
         if (c == '[')
         {
             if (text && depth != 0)
@@ -290,10 +306,10 @@ void NexusTokenizer::ReadQuoted()
         if (m_pos == m_end && !Fill())
             FailOpen("quoted word", "'", line, column);
         const char c = *m_pos;
-        if (ClassOf(c) == kLineBreak && m_text.size() >= kNexus.size() &&
-            Bedrock::ToUpper(m_text.substr(m_text.size() - kNexus.size())) == kNexus)
+        if (ClassOf(c) == kLineBreak && EndsWithNexus(m_text))
         {
-            NoteRunOn("quoted word", line, column);
+            const std::size_t after = m_text.size() - m_text.rfind('#');
+            NoteRunOn("quoted word", line, column, GetColumn() - after);
             return;
         }
         if (c == '\'')
@@ -386,6 +402,7 @@ const Token& NexusTokenizer::Next()
 NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
 {
     bool lineStart = false;
+    m_lineTail.clear();
     for (;;)
     {
         if (m_pos == m_end && !Fill())
@@ -428,6 +445,14 @@ NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
             stop = std::min({stop, m_lineFeed, m_return});
         }
         CountLineBreaks(m_pos, stop);
+        if (atLines)
+        {
+            // Enough of the line's end to tell a "#NEXUS" there.
+            constexpr std::size_t kTail = 16;
+            m_lineTail.append(stop - std::min<std::size_t>(stop - m_pos, kTail), stop);
+            if (m_lineTail.size() > kTail)
+                m_lineTail.erase(0, m_lineTail.size() - kTail);
+        }
         m_pos = stop;
         if (stop == m_end)
             continue;
@@ -439,13 +464,17 @@ NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
         if (stop == m_bracket)
         {
             SkipComment();
+            m_lineTail.clear();
         }
         else if (stop == m_quote)
         {
             ReadQuoted();
+            m_lineTail.clear();
         }
         else
         {
+            m_joins += EndsWithNexus(m_lineTail) ? 1 : 0;
+            m_lineTail.clear();
             LineBreakAt(m_pos);
             lineStart = true;
         }

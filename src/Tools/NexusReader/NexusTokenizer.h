@@ -41,6 +41,10 @@ struct Token
 // comment or quoted word that the input leaves open, and for a stream that fails to read. A
 // comment or quoted word in which "#NEXUS" ends a line is a file cut inside it with another
 // joined after it by cat: it ends after that "#NEXUS", and DescribeRunOn names it.
+// `text` ends with "#NEXUS" (in any letter case) and blanks: a line after which another file
+// was joined.
+bool EndsWithNexus(std::string_view text);
+
 class NexusTokenizer final
 {
 public:
@@ -79,6 +83,11 @@ public:
     // more), or empty.
     std::string DescribeRunOn() const;
 
+    // How many files joined after another one with cat the tokenizer met so far: comments and
+    // quoted words that ran on into "#NEXUS", and lines of a skipped statement that "#NEXUS"
+    // ends.
+    std::size_t GetJoins() const { return m_joins; }
+
     // After the end of the input inside a comment or quoted word: "the comment begun at 7:30";
     // empty otherwise.
     const std::string& GetOpenAtEnd() const { return m_open; }
@@ -91,7 +100,7 @@ public:
 private:
     bool Fill();
     void SkipBlanksAndComments();
-    void NoteRunOn(const char* what, std::size_t line, std::size_t column);
+    void NoteRunOn(const char* what, std::size_t line, std::size_t column, std::size_t nexusColumn);
     [[noreturn]] void FailOpen(const char* what, const char* close, std::size_t line,
                                std::size_t column);
     void SkipComment(std::string* text = nullptr);
@@ -125,6 +134,9 @@ private:
     Token m_token;
     std::string m_runOn;
     std::size_t m_runOns = 0;
+    std::size_t m_joins = 0;
+    // The last bytes of the line that SkipStatement is in, up to a comment or quoted word.
+    std::string m_lineTail;
     std::string m_open;
 };
 

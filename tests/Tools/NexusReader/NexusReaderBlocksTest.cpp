@@ -281,10 +281,6 @@ const DamageCase kDamageCases[] = {
     {"a block's name as the last word after the TREES block",
      Trees("TREE t = (a);") + "BEGIN TREES", false,
      "5:12: expected \";\" after the block name \"TREES\", found the end of the file"},
-    {"a later tree without its \";\" before an indented END",
-     Trees("TREE t = (a);\nTREE u = (b)\n  end ;"), false,
-     "5:3: expected \";\" to end tree 2 before \"end\" (the tree statement has no \";\" of its "
-     "own)"},
     {"the end inside a later block of another kind", Trees("TREE t = (a);") + "BEGIN DATA; MATRIX",
      false, "5:19: expected \";\" to end a command of the block, found the end of the file"},
 };
