@@ -22,20 +22,42 @@ struct ShownCase
 
 const ShownCase kShownCases[] = {
     {"plain text stays", "Homo_sapiens", kReportText, "Homo_sapiens"},
-    {"a valid character stays", "Ca\xc3\xb1" "a", kTerminalText, "Ca\xc3\xb1" "a"},
+    {"a valid character stays",
+     "Ca\xc3\xb1"
+     "a",
+     kTerminalText,
+     "Ca\xc3\xb1"
+     "a"},
     {"terminal: a control is ?", "a\x1b[2Jb", kTerminalText, "a?[2Jb"},
     {"terminal: a direction control is one ?", "rtl\xe2\x80\xaegpj", kTerminalText, "rtl?gpj"},
-    {"terminal: a lone C1 byte is ?", "a\x9b" "b", kTerminalText, "a?b"},
-    {"terminal: another lone byte stays", "a\xff" "b", kTerminalText, "a\xff" "b"},
+    {"terminal: a lone C1 byte is ?",
+     "a\x9b"
+     "b",
+     kTerminalText, "a?b"},
+    {"terminal: another lone byte stays",
+     "a\xff"
+     "b",
+     kTerminalText,
+     "a\xff"
+     "b"},
     {"report: controls spelled out", "a\tb\nc\rd\x01", kReportText, "a\\tb\\nc\\rd\\x01"},
     {"report: a direction control byte by byte", "rtl\xe2\x80\xae", kReportText,
      "rtl\\xe2\\x80\\xae"},
     {"report: every lone byte spelled out", "a\xff\x9b", kReportText, "a\\xff\\x9b"},
-    {"picture: a control is U+FFFD", "a\x07" "b", kPictureText, "a\xef\xbf\xbd" "b"},
+    {"picture: a control is U+FFFD",
+     "a\x07"
+     "b",
+     kPictureText,
+     "a\xef\xbf\xbd"
+     "b"},
     {"picture: a lone byte is U+FFFD", "a\xff", kPictureText, "a\xef\xbf\xbd"},
     {"picture: U+FFFE is U+FFFD", "a\xef\xbf\xbe", kPictureText, "a\xef\xbf\xbd"},
-    {"picture: a line separator is U+FFFD", "a\xe2\x80\xa8" "b", kPictureText,
-     "a\xef\xbf\xbd" "b"},
+    {"picture: a line separator is U+FFFD",
+     "a\xe2\x80\xa8"
+     "b",
+     kPictureText,
+     "a\xef\xbf\xbd"
+     "b"},
     {"cut after the characters, with an ellipsis", "abcdef", kReportText.CutAfter(3),
      "abc\xe2\x80\xa6"},
     {"as many characters as shown is no cut", "abc", kReportText.CutAfter(3), "abc"},
@@ -43,8 +65,7 @@ const ShownCase kShownCases[] = {
      kTerminalText.CutAfter(2), "\xe2\x82\xac\xe2\x82\xac\xe2\x80\xa6"},
     {"a lone byte counts as one", "\xff\xff\xff", kReportText.CutAfter(2),
      "\\xff\\xff\xe2\x80\xa6"},
-    {"an escaped control counts as one", "\n\n\n", kReportText.CutAfter(2),
-     "\\n\\n\xe2\x80\xa6"},
+    {"an escaped control counts as one", "\n\n\n", kReportText.CutAfter(2), "\\n\\n\xe2\x80\xa6"},
 };
 
 TEST(ShownText, ShowsATextOnOneLineByItsPolicy)

@@ -65,7 +65,7 @@ public:
                 kept += "; --support KEY keeps one as inner labels";
             else if (!m_support.empty() && tree.supportNodes == 0)
                 kept += "; no inner node carries \"" + ShownName(m_support) + "\"";
-            MakeRecord(tree, m_in, LeafNamesAs::kFitted, *record, changes);
+            MakeRecord(tree, m_in, *record, changes);
         }
         if (changes.count != 0 && m_strict)
             throw HostError("kivhost: " + m_in + ": " + changes.Describe(false) +

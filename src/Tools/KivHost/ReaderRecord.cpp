@@ -37,10 +37,10 @@ void AppendNumber(std::string& out, std::size_t number)
     out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
-// The Newick text of `tree` with its leaves numbered 1, 2, ... in their order, their names (as
-// read, or fitted) appended to `leafNames`; inner labels fitted, branch lengths as read.
-std::string NumberedNewick(const NexusTree& tree, LeafNamesAs names,
-                           std::vector<std::string>& leafNames, NameChanges& changes)
+// The Newick text of `tree` with its leaves numbered 1, 2, ... in their order, their fitted
+// names appended to `leafNames`; inner labels fitted, branch lengths as read.
+std::string NumberedNewick(const NexusTree& tree, std::vector<std::string>& leafNames,
+                           NameChanges& changes)
 {
     std::string newick;
     newick.reserve(tree.text.size() + 8 * tree.nodes.size());
@@ -85,11 +85,7 @@ std::string NumberedNewick(const NexusTree& tree, LeafNamesAs names,
         }
         afterOpen = false;
         const std::string_view name = tree.GetLabel(node);
-        if (names == LeafNamesAs::kRead)
-        {
-            leafNames.emplace_back(name);
-        }
-        else if (name.empty())
+        if (name.empty())
         {
             leafNames.push_back("unnamed_leaf_" + std::to_string(leafNames.size() + 1));
             changes.NoteUnnamed(leafNames.back());
@@ -265,8 +261,8 @@ std::string ShownName(std::string_view name)
     return Bedrock::ShownText(name, Bedrock::kReportText);
 }
 
-void MakeRecord(const NexusTree& tree, const std::string& file, LeafNamesAs names,
-                Plx::KivData& record, NameChanges& changes)
+void MakeRecord(const NexusTree& tree, const std::string& file, Plx::KivData& record,
+                NameChanges& changes)
 {
     // A bare leaf ("a;") has no parenthesis for the plug-in's reader to find; "(a);" is a
     // tree like any other.
@@ -278,7 +274,7 @@ void MakeRecord(const NexusTree& tree, const std::string& file, LeafNamesAs name
 
     std::vector<std::string> leafNames;
     leafNames.reserve(tree.leafCount);
-    record.SetNewick(NumberedNewick(tree, names, leafNames, changes));
+    record.SetNewick(NumberedNewick(tree, leafNames, changes));
     record.SetTranslateTable(NumberedTable(leafNames));
 }
 

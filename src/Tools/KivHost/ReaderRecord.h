@@ -65,21 +65,13 @@ std::string StrictRefusal(const NexusReader::NexusTree& tree);
 // that the line stays short and true.
 std::string ShownName(std::string_view name);
 
-// How the leaf names go into the record: fitted to the plug-in's form, so that it writes and
-// reads them back the same, or as the file has them, for a record that is only looked at.
-enum class LeafNamesAs
-{
-    kFitted,
-    kRead
-};
-
-// The record of `tree`: leaves labelled 1..n in their order, the names in the table, the Newick
-// text with its branch lengths and inner labels as read; inner labels are always fitted (the
-// host's Newick parser needs some of it), and every change is noted in `changes`. Fitted, a leaf
-// without a name, which a TRANSLATE entry cannot hold, is named for what it is and its number,
-// "unnamed_leaf_2". Throws
-// HostError, naming `file`, for a tree that is a bare leaf or that has too many leaves.
-void MakeRecord(const NexusReader::NexusTree& tree, const std::string& file, LeafNamesAs names,
-                Plx::KivData& record, NameChanges& changes);
+// The record of `tree` for the plug-in to write: leaves labelled 1..n in their order, their names
+// fitted to the plug-in's form (so that it writes and reads them back the same) in the table,
+// the Newick text with its branch lengths as read and its inner labels fitted; every change is
+// noted in `changes`. A leaf without a name, which a TRANSLATE entry cannot hold, is named for
+// what it is and its number, "unnamed_leaf_2". Throws HostError, naming `file`, for a tree that
+// is a bare leaf or that has too many leaves.
+void MakeRecord(const NexusReader::NexusTree& tree, const std::string& file, Plx::KivData& record,
+                NameChanges& changes);
 
 } // namespace KivHost
