@@ -15,9 +15,10 @@ namespace NexusReader
 
 // Reads from the token after a tree statement's "=" up to and including its ";". A leaf's word is
 // a TRANSLATE label where the table has it, else a taxon number or label of the TAXA block in
-// force, else the name itself. Annotations ([&...]) before the first node are the whole tree's
-// and are passed by. Holds the tokenizer by reference. Throws ReadError for text that breaks the
-// grammar, where it stands.
+// force, else the name itself. An annotation ([&...]) is the node's that it follows (its label,
+// its ":" or its length), or where a node begins (after "(" or ","), the node's that begins
+// there; before the first node it is the whole tree's and is passed by. Holds the tokenizer by
+// reference. Throws ReadError for text that breaks the grammar, where it stands.
 class NewickReader final
 {
 public:
