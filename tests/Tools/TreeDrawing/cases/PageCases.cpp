@@ -14,6 +14,7 @@
 
 #include "../DrawingFixtures.h"
 #include "Tools/TreeDrawing/DisplayText.h"
+#include "Tools/TreeDrawing/LabelStyle.h"
 #include "Tools/TreeDrawing/PageWriter.h"
 #include "Tools/TreeDrawing/TreeLayouter.h"
 #include "Tools/TreeDrawing/TreeUnits.h"
@@ -37,20 +38,7 @@ public:
 
 const char* KindName(TreeDrawing::LabelKind kind)
 {
-    switch (kind)
-    {
-    case TreeDrawing::LabelKind::Leaf:
-        return "leaf";
-    case TreeDrawing::LabelKind::Summary:
-        return "summary";
-    case TreeDrawing::LabelKind::Inner:
-        return "inner";
-    case TreeDrawing::LabelKind::Scale:
-        return "scale";
-    case TreeDrawing::LabelKind::Title:
-        return "title";
-    }
-    return "";
+    return TreeDrawing::StyleOf(kind).name;
 }
 
 struct Case
