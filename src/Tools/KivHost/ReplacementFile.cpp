@@ -219,11 +219,21 @@ std::string CreateTemporary(const std::string& finalPath, const std::string& tar
     const std::string pattern = FolderOf(finalPath) + "/." + name + suffix;
     std::vector<char> path(pattern.begin(), pattern.end());
     path.push_back('\0');
+    // An interrupted conversion leaves no hidden temporary file behind: the signals that end the
+    // program wait while the file is made and guarded, as one that came in between would leave it.
+    sigset_t cleanup;
+    sigset_t previous;
+    sigemptyset(&cleanup);
+    for (const int signal : kCleanupSignals)
+        sigaddset(&cleanup, signal);
+    ::pthread_sigmask(SIG_BLOCK, &cleanup, &previous);
     const int fd = ::mkstemp(path.data());
+    const int createError = errno;
+    if (fd >= 0)
+        GuardTemporary(path.data());
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0)
-        Fail(target, errno);
-    // An interrupted conversion leaves no hidden temporary file behind.
-    GuardTemporary(path.data());
+        Fail(target, createError);
     // Before the mode, which a change of owner may clear the set-user-ID and set-group-ID bits
     // of. Only root may give a file away; anyone may give it a group that they belong to, and
     // otherwise the new file is the user's own, as a file that they create would be.
