@@ -24,17 +24,8 @@ namespace
 
 using nlohmann::json;
 
-// Every byte 0.6 of the font size wide; the script's tests measure alike.
-class FixedWidthMeasurer final : public TreeDrawing::TextMeasurer
-{
-public:
-    double Width(std::string_view text, double fontSize) const override
-    {
-        return 0.6 * fontSize * static_cast<double>(text.size());
-    }
-
-    double BaselineBelowMiddle(double fontSize) const override { return 0.35 * fontSize; }
-};
+// The script's tests measure as this does: every byte 0.6 of the font size wide.
+using DrawingTest::FixedWidthMeasurer;
 
 const char* KindName(TreeDrawing::LabelKind kind)
 {
