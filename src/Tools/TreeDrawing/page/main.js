@@ -3,13 +3,13 @@
 // fillText, the tip and the panel with textContent and the saved SVG as text nodes, never as
 // markup.
 
-import { choose } from './choose.js';
 import { compose } from './frame.js';
-import { clamp, fitScale, fontSizeFor, frameOf, place, summaryText } from './layout.js';
+import { frameOf, place, summaryText } from './layout.js';
+import { fitView, settleView, zoomView } from './view.js';
 import { significant } from './number.js';
 import { fontOf, frameToSvg, paintCanvas } from './paint.js';
 import { Lines, findLeaves } from './search.js';
-import { Transform, constrain } from './transform.js';
+import { Transform } from './transform.js';
 import { Tree, ladderize, midpointRoot, reroot, rotate } from './tree.js';
 import { connectInput } from './input.js';
 import { Panel, describe } from './panel.js';
@@ -92,78 +92,20 @@ function view(t = page.t) {
     current: page.current >= 0 ? page.matches[page.current] : -1 };
 }
 
-// The lines that `t` shows, each with where its text begins and how wide it is, and the units
-// where the first of their branches begins.
-function extents(t) {
-  const { tree, rows } = page;
-  const frame = screenFrame();
-  const { shown } = choose({ tree, rows, folded: page.folded, t, height: frame.bottom, rules });
-  const size = Math.max(t.ky, rules.minNameRow);
-  const lines = [];
-  let origin = Infinity;
-  for (const item of shown) {
-    const v = item.node;
-    const from = item.run ? tree.units[v] : tree.units[Math.max(tree.parents[v], 0)];
-    origin = Math.min(origin, from);
-    if (!item.run && tree.isLeaf(v)) {
-      lines.push({ endUnits: tree.units[v], width: measure(name(v), fontSizeFor(rules, size), false), wedge: false });
-    } else {
-      const first = item.run ? tree.children[item.a] : v, last = item.run ? tree.children[item.b] : v;
-      let reach = 0;
-      for (let i = item.run ? item.a : 0; item.run && i <= item.b; ++i) reach = Math.max(reach, tree.far[tree.children[i]]);
-      if (!item.run) reach = tree.far[v];
-      const text = summaryText(rules, tree.lastLeaf(last) - tree.firstLeaf[first] + 1, name(tree.leafNode[tree.firstLeaf[first]]),
-        name(tree.leafNode[tree.lastLeaf(last)]));
-      lines.push({ endUnits: reach, width: measure(text, fontSizeFor(rules, Math.max(item.px + 2, rules.minNameRow)), false), wedge: true });
-    }
-  }
-  return { lines, origin: Number.isFinite(origin) ? origin : 0 };
-}
-
-// `t` moved the least to keep the tree on the screen: its lines cover the tree's part of the
-// screen or lie within it, and so do the branches and texts of the lines that it shows.
-function settle(t) {
-  const frame = screenFrame();
-  const { rows } = page;
-  const y0 = t.applyY(0), y1 = t.applyY(rows.count);
-  t = constrain(t, { left: 0, right: 0, top: y0, bottom: y1 }, { x0: 0, x1: 0, y0: frame.top, y1: frame.bottom });
-  const { lines, origin } = extents(t);
-  const span = frame.right - frame.left;
-  let right = t.applyX(origin);
-  for (const l of lines) right = Math.max(right, t.applyX(l.endUnits) + rules.gap + Math.min(l.width, span / 2) + (l.wedge ? rules.minWedgeWidth : 0));
-  return constrain(t, { left: t.applyX(origin), right, top: 0, bottom: 0 }, { x0: frame.left, x1: frame.right, y0: 0, y1: 0 });
-}
+// The view's rules, on the page as it is now.
+const scene = () => ({ tree: page.tree, rows: page.rows, folded: page.folded, rules, frame: screenFrame(), measure, name });
+const settle = (t) => settleView(scene(), t);
 
 function fit() {
-  const frame = screenFrame();
-  const ky = (frame.bottom - frame.top) / Math.max(page.rows.count, 1);
-  const probe = new Transform(1, ky, frame.left, frame.top);
-  const { lines } = extents(probe);
-  const kx = fitScale(rules, frame.right - frame.left, lines) || 1;
-  page.fit = { kx, ky };
-  page.t = new Transform(kx, ky, frame.left, frame.top);
+  const fitted = fitView(scene());
+  page.fit = fitted.fit;
+  page.t = fitted.t;
   page.fitted = true;
   redraw();
 }
 
-// The most that the lines may grow: one line as tall as the tree's part of the screen.
 const maxKy = () => Math.max(screenFrame().bottom - screenFrame().top, page.fit.ky);
-
-// A view with lines `ky` tall that keeps line `row` at screen height `y`, and whose length grows
-// with the lines as long as what it shows fits across, about the screen point `x`.
-function zoomed(ky, row, y, x) {
-  const t = page.t;
-  ky = clamp(ky, page.fit.ky, maxKy());
-  const grown = new Transform(t.kx, ky, t.x, y - row * ky);
-  const frame = screenFrame();
-  const { lines, origin } = extents(grown);
-  const most = Math.max(page.fit.kx, fitScale(rules, frame.right - frame.left, lines, origin));
-  const kx = clamp(t.kx * (ky / t.ky), Math.min(page.fit.kx, most), most);
-  const reach = lines.reduce((m, l) => Math.max(m, l.endUnits), origin);
-  const u = clamp(t.invert([x, 0])[0], origin, reach);
-  const anchor = t.applyX(u);
-  return settle(new Transform(kx, ky, anchor - u * kx, y - row * ky));
-}
+const zoomed = (ky, row, y, x) => zoomView(scene(), page.t, page.fit, ky, row, y, x);
 
 function zoomAt(x, y, factor) {
   page.t = zoomed(page.t.ky * factor, page.t.invertY(y), y, x);

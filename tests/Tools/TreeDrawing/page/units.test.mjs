@@ -99,16 +99,17 @@ const rules = {
   styles: { leaf: { colour: '#000', bold: false }, summary: { colour: '#000', bold: false }, inner: { colour: '#666', bold: false }, scale: { colour: '#000', bold: false } },
 };
 
-// A balanced tree of 2^depth leaves, and the frame that the page composes of it.
+// A balanced tree of 2^depth leaves, every branch 1 long, and the frame that the page composes
+// of it.
 function balanced(depth) {
-  let newick = 'x';
-  for (let d = 0; d < depth; ++d) newick = '(' + newick + ',' + newick + ')';
+  let newick = 'x:1';
+  for (let d = 0; d < depth; ++d) newick = '(' + newick + ',' + newick + '):1';
   return parse(newick + ';');
 }
 
 function frameOfView(tree, names, ky, { folded = new Uint8Array(tree.n), height = 600, y = 12 } = {}) {
   const rows = place(tree, folded);
-  const t = new Transform(100, ky, 12, y);
+  const t = new Transform(10, ky, 12, y);
   return compose({ tree, rows, folded, t, width: 800, height, rules, frame: { left: 12, right: 788, top: 12, bottom: height - 12 },
     measure: (text, size) => 0.6 * size * text.length, name: (v) => names[v] || (tree.isLeaf(v) ? 'leaf' + v : ''), label: (v) => names[v],
     shown: (v) => names[v], matches: new Int32Array(0), current: -1 });
@@ -220,4 +221,41 @@ test('reshaping: ladderize both ways, rotate, reroot and midpoint root', () => {
   assert.equal(labelOf('C,A,D'), '');
   // The file's nodes are still named: ids follow them.
   assert.deepEqual(Array.from(middle.leafNode, (v) => middle.id[v] >= 0), [true, true, true, true]);
+});
+
+test('the view: fitted, zoomed anywhere and dragged off, it keeps the tree on the screen', async () => {
+  const { fitView, settleView, zoomView } = await import('../../../../src/Tools/TreeDrawing/page/view.js');
+  const frame = { left: 12, right: 788, top: 12, bottom: 558 };
+  const measure = (text, size) => 0.6 * size * text.length;
+  for (const depth of [3, 12]) {
+    const { tree, names } = balanced(depth);
+    const folded = new Uint8Array(tree.n);
+    const scene = { tree, rows: place(tree, folded), folded, rules, frame, measure, name: (v) => names[v] || 'leaf' + v };
+    const { t: fitted, fit } = fitView(scene);
+    assert.ok(Math.abs(fitted.applyY(scene.rows.count) - frame.bottom) < 1e-9, 'the lines fill the height');
+    const onScreen = (t) => {
+      const drawn = compose({ ...scene, t, width: 800, height: 600, shown: () => '', label: () => '', matches: new Int32Array(0), current: -1 });
+      const inside = (x, y) => x >= 0 && x <= 800 && y >= 0 && y <= 600;
+      // The length grows only while what is shown fits across: every leaf drawn lies on it.
+      assert.ok(drawn.leaves.every((p) => p.x >= 0 && p.x <= 800), 'a leaf drawn off the screen across');
+      return drawn.leaves.some((p) => inside(p.x, p.y)) || drawn.nodes.some((p) => inside(p.x, p.y)) ||
+        drawn.wedges.some((w) => inside((w.tipX + w.baseX) / 2, (w.baseTop + w.baseBottom) / 2));
+    };
+    if (depth === 3) {
+      const drawn = compose({ ...scene, t: fitted, width: 800, height: 600, shown: () => '', label: () => '', matches: new Int32Array(0), current: -1 });
+      for (const text of drawn.texts) assert.ok(text.text === text.full && text.box.x + text.box.width <= frame.right + 1e-9, 'a name cut at the fit');
+    }
+    for (const [x, y] of [[2, 2], [798, 598], [700, 300], [100, 40]]) {
+      let t = fitted;
+      for (let step = 0; step < 10; ++step) {
+        t = zoomView(scene, t, fit, t.ky * 2, t.invertY(y), y, x);
+        assert.ok(onScreen(t), `nothing on the screen after ${step + 1} steps at ${x}, ${y} (${2 ** depth} leaves)`);
+        assert.ok(t.ky <= frame.bottom - frame.top + 1e-9, 'a line taller than the screen');
+      }
+      for (let step = 0; step < 12; ++step) t = zoomView(scene, t, fit, t.ky / 2, t.invertY(y), y, x);
+      assert.equal(t.ky, fit.ky, 'zoomed out past the fit');
+      for (const [dx, dy] of [[5000, 0], [-5000, 0], [0, 5000], [0, -5000]])
+        assert.ok(onScreen(settleView(scene, t.translate(dx, dy))), `dragged off by ${dx}, ${dy}`);
+    }
+  }
 });
