@@ -117,8 +117,22 @@ BlockReader::RunOn BlockReader::SkipStatement(const char* what, bool trees)
 
 // The words that begin a line inside a statement: the command that they begin, or nothing, the
 // words read then being the statement's own; `last` is the last token read.
-BlockReader::RunOn BlockReader::ReadRunOn(const Token& word, bool trees, const Token*& last)
+BlockReader::RunOn BlockReader::ReadRunOn(const Token& word, bool trees, const Token*& last,
+                                          std::vector<NexusTokenizer::Saved>* read)
 {
+    // Read ahead, the words of a line that a command cannot hold stand on that line alone; a
+    // later line is the command's own again, a token that can be no part of what they begin.
+    const auto next = [&]() -> const Token&
+    {
+        const Token& token = m_tokenizer.Next();
+        if (!read)
+            return token;
+        read->push_back(NexusTokenizer::Save(token));
+        if (!token.first)
+            return token;
+        static const Token kLater{TokenKind::Punctuation, false, false, 0, 0, "("};
+        return kLater;
+    };
     last = &word;
     const std::size_t line = word.line;
     const std::size_t column = word.column;
@@ -126,13 +140,13 @@ BlockReader::RunOn BlockReader::ReadRunOn(const Token& word, bool trees, const T
     RunOn runOn = RunOn::kNothing;
     if (IsKeyword(word, "BEGIN"))
     {
-        const Token& name = m_tokenizer.Next();
+        const Token& name = next();
         last = &name;
         if (name.kind != TokenKind::Word)
             return RunOn::kNothing;
         (text += ' ') += name.text;
         std::string upper = Bedrock::ToUpper(std::string(name.text));
-        const Token& semicolon = m_tokenizer.Next();
+        const Token& semicolon = next();
         last = &semicolon;
         if (!semicolon.Is(';'))
             return RunOn::kNothing;
@@ -141,19 +155,21 @@ BlockReader::RunOn BlockReader::ReadRunOn(const Token& word, bool trees, const T
         m_pendingLine = line;
         m_pendingColumn = column;
         m_inBlock = false;
+        // A statement cut off by the next block's header is a file joined after another.
+        m_newFile = true;
         runOn = RunOn::kBlock;
     }
-    else if (IsKeyword(word, "END") || IsKeyword(word, "ENDBLOCK"))
+    else if (!read && (IsKeyword(word, "END") || IsKeyword(word, "ENDBLOCK")))
     {
-        const Token* next = &m_tokenizer.Next();
-        last = next;
-        if (IsKeyword(*next, m_name))
+        const Token* after = &next();
+        last = after;
+        if (IsKeyword(*after, m_name))
         {
-            (text += ' ') += next->text;
-            next = &m_tokenizer.Next();
-            last = next;
+            (text += ' ') += after->text;
+            after = &next();
+            last = after;
         }
-        if (!next->Is(';') && next->kind != TokenKind::End)
+        if (!after->Is(';') && after->kind != TokenKind::End)
             return RunOn::kNothing;
         m_pendingEnd = true;
         m_inBlock = false;
@@ -161,17 +177,17 @@ BlockReader::RunOn BlockReader::ReadRunOn(const Token& word, bool trees, const T
     }
     else if (trees && (IsKeyword(word, "TREE") || IsKeyword(word, "UTREE")))
     {
-        const Token* name = &m_tokenizer.Next();
+        const Token* name = &next();
         last = name;
         if (name->kind == TokenKind::Word && !name->quoted && name->text == "*")
         {
-            name = &m_tokenizer.Next();
+            name = &next();
             last = name;
         }
         if (name->kind != TokenKind::Word)
             return RunOn::kNothing;
         std::string treeName(name->text);
-        const Token& equals = m_tokenizer.Next();
+        const Token& equals = next();
         last = &equals;
         if (!equals.Is('='))
             return RunOn::kNothing;
@@ -206,6 +222,18 @@ bool BlockReader::TakeNewFile()
     const bool joined = m_tokenizer.GetJoins() != m_joinsSeen;
     m_joinsSeen = m_tokenizer.GetJoins();
     return std::exchange(m_newFile, false) || joined;
+}
+
+BlockReader::RunOn BlockReader::RunsOnAt(const Token& word, bool trees)
+{
+    if (!word.first || word.kind != TokenKind::Word || word.quoted)
+        return RunOn::kNothing;
+    std::vector<NexusTokenizer::Saved> read{NexusTokenizer::Save(word)};
+    const Token* last = nullptr;
+    const RunOn runOn = ReadRunOn(word, trees, last, &read);
+    if (runOn == RunOn::kNothing && read.size() > 1)
+        m_tokenizer.GiveBack(std::move(read));
+    return runOn;
 }
 
 std::string BlockReader::DescribeRunOn() const

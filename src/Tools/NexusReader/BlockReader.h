@@ -70,6 +70,13 @@ public:
     // ran on into it. What the files before it named, it does not name.
     bool TakeNewFile();
 
+    // `word`, read in a command that is read, not skipped (TRANSLATE, TAXLABELS): whether it
+    // begins a line with the header of a block or, with `trees`, of a tree, all on that line,
+    // which the command, its ";" left off, then runs on into (an END there might be a label).
+    // Where it does not, the tokens read after it are given back, and `word` is the current
+    // token again.
+    RunOn RunsOnAt(const Token& word, bool trees);
+
     // What the last SkipStatement ran on into: "\"begin taxa\" at 8:1"; its text and place.
     std::string DescribeRunOn() const;
 
@@ -88,7 +95,8 @@ public:
 private:
     void Begin(std::string name);
     bool ReadEnd(const Token& command);
-    RunOn ReadRunOn(const Token& word, bool trees, const Token*& last);
+    RunOn ReadRunOn(const Token& word, bool trees, const Token*& last,
+                    std::vector<NexusTokenizer::Saved>* read = nullptr);
     [[noreturn]] void FailAtEnd(const std::string& expected) const;
 
     NexusTokenizer& m_tokenizer;

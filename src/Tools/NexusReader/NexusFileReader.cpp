@@ -135,6 +135,26 @@ void NexusFileReader::Skip(const char* what, bool tree)
             .Note(statement + " has no \";\": it runs on into " + m_blocks.DescribeRunOn());
 }
 
+// Whether `word`, read in the command `command` (TRANSLATE, TAXLABELS), begins a line with the
+// next block's header, a tree or the block's END, which the command, its ";" left off, runs on
+// into as a skipped one does (Skip); it then ends there.
+bool NexusFileReader::RanOn(const Token& word, const char* command)
+{
+    const BlockReader::RunOn runOn = m_blocks.RunsOnAt(word, m_blocks.GetName() == "TREES");
+    if (runOn == BlockReader::RunOn::kNothing)
+        return false;
+    const std::string statement = std::string("the ") + command + " command";
+    if (runOn == BlockReader::RunOn::kBlock)
+    {
+        m_runOnDoubts.Note(statement + " is cut short: it runs on into " +
+                           m_blocks.DescribeRunOn());
+        return true;
+    }
+    m_runOnTree = runOn == BlockReader::RunOn::kTree;
+    m_runOnNotes.Note(statement + " has no \";\": it runs on into " + m_blocks.DescribeRunOn());
+    return true;
+}
+
 void NexusFileReader::NoteSkippedBlock(const std::string& name)
 {
     if (m_skippedBlocks.size() < 8)
@@ -198,7 +218,7 @@ void NexusFileReader::ReadTaxLabels()
     for (;;)
     {
         const Token& label = m_tokenizer.Next();
-        if (label.Is(';'))
+        if (label.Is(';') || RanOn(label, "TAXLABELS"))
             return;
         if (label.kind != TokenKind::Word)
             FailExpected(label, "a taxon label or \";\" in TAXLABELS");
@@ -289,18 +309,20 @@ void NexusFileReader::ReadTranslate()
     for (;;)
     {
         // A "," before the ";" is tolerated: some programs write one after the last entry.
-        if (labelToken->Is(';'))
+        if (labelToken->Is(';') || RanOn(*labelToken, "TRANSLATE"))
             return;
         if (labelToken->kind != TokenKind::Word)
             FailExpected(*labelToken, "a TRANSLATE label or \";\"");
         label.assign(labelToken->text);
         const Token& name = m_tokenizer.Next();
+        if (RanOn(name, "TRANSLATE"))
+            return;
         if (name.kind != TokenKind::Word)
             FailExpected(name, "a taxon name after the TRANSLATE label " + Quoted(label));
         const std::size_t nameLine = name.line;
         m_translate.Add(label, name.text);
         const Token& separator = m_tokenizer.Next();
-        if (separator.Is(';'))
+        if (separator.Is(';') || RanOn(separator, "TRANSLATE"))
             return;
         // Some programs write one pair a line without commas: a word on a later line is the
         // next label.

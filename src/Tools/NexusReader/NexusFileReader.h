@@ -75,6 +75,7 @@ private:
 
     void ReadBlocks();
     void Skip(const char* what, bool tree);
+    bool RanOn(const Token& word, const char* command);
     void NoteDamage(const ReadError& error);
     void NoteSkippedBlock(const std::string& name);
     void ReadTaxaBlock();

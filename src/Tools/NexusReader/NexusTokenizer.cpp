@@ -361,15 +361,37 @@ void NexusTokenizer::ReadWord()
     m_token.text = m_text;
 }
 
+void NexusTokenizer::GiveBack(std::vector<Saved> tokens)
+{
+    m_givenBack = std::move(tokens);
+    m_nextGiven = 0;
+    Next();
+}
+
 const Token& NexusTokenizer::Next()
 {
+    if (m_nextGiven < m_givenBack.size())
+    {
+        Saved& given = m_givenBack[m_nextGiven++];
+        m_givenText = std::move(given.text);
+        m_token = given.token;
+        m_token.text = m_givenText;
+        if (m_nextGiven == m_givenBack.size())
+        {
+            m_givenBack.clear();
+            m_nextGiven = 0;
+        }
+        return m_token;
+    }
     SkipBlanksAndComments();
     m_token.quoted = false;
+    m_token.first = m_line != m_lastLine;
     if (m_atAnnotation)
     {
         m_atAnnotation = false;
         m_token.kind = TokenKind::Annotation;
         m_token.text = std::string_view(m_text).substr(1);
+        m_lastLine = m_line;
         return m_token;
     }
     m_token.line = m_line;
@@ -396,6 +418,7 @@ const Token& NexusTokenizer::Next()
         m_token.kind = TokenKind::Word;
         ReadWord();
     }
+    m_lastLine = m_line;
     return m_token;
 }
 
@@ -459,6 +482,7 @@ NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
         if (stop == m_semicolon)
         {
             ++m_pos;
+            m_lastLine = m_line;
             return Skipped::kSemicolon;
         }
         if (stop == m_bracket)

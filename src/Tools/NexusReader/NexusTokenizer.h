@@ -22,6 +22,8 @@ struct Token
 {
     TokenKind kind = TokenKind::End;
     bool quoted = false;
+    // Nothing but blanks and comments before it on its line.
+    bool first = false;
     std::size_t line = 0;
     std::size_t column = 0;
     // Valid until the next call to the tokenizer (it may point into the read buffer).
@@ -56,6 +58,19 @@ public:
 
     // The next token; an End token at the end of the input, again on every later call.
     const Token& Next();
+
+    // A token kept past the next call.
+    struct Saved
+    {
+        Token token;
+        std::string text;
+    };
+
+    static Saved Save(const Token& token) { return {token, std::string(token.text)}; }
+
+    // Tokens read ahead, given back: the current token is `tokens.front()` again, and Next
+    // gives the others in their order before it reads on.
+    void GiveBack(std::vector<Saved> tokens);
 
     // While set, a comment that begins "[&" ([&prob=0.98], [&U]) is a token of its own, kind
     // Annotation, its text what follows the "&" up to the comment's "]" (nested brackets and
@@ -137,6 +152,11 @@ private:
     std::size_t m_joins = 0;
     // The last bytes of the line that SkipStatement is in, up to a comment or quoted word.
     std::string m_lineTail;
+    // The line on which the last token or skipped statement ended, and tokens given back.
+    std::size_t m_lastLine = 0;
+    std::vector<Saved> m_givenBack;
+    std::size_t m_nextGiven = 0;
+    std::string m_givenText;
     std::string m_open;
 };
 
