@@ -1,13 +1,11 @@
 #include "Tools/KivHost/PluginDriver.h"
 
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <utility>
 
 #include <boost/make_shared.hpp>
 #include <boost/pointer_cast.hpp>
-#include <sys/stat.h>
 
 #include "Bedrock/Exception.h"
 #include "Bedrock/LogContext.h"
@@ -21,8 +19,6 @@
 #include "Tools/KivHost/LeaveAtExit.h"
 #include "Tools/KivHost/ProgressBar.h"
 #include "Tools/KivHost/ReplacementFile.h"
-#include "Tools/NexusReader/NexusFileReader.h"
-#include "Tools/NexusReader/ReadError.h"
 
 namespace KivHost
 {

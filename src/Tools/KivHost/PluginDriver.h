@@ -94,7 +94,8 @@ public:
     // the writer's rules change it (ExportedRecord); where it does not, the job fails naming the
     // first difference, and `file` is left as it was. The check takes the record over, so that
     // only one whole record is held at a time: the document is left without one. A target that
-    // is written directly (a device, a pipe) cannot be read back and is not checked.
+    // is written directly (a device, a pipe by its name) cannot be read back and is not checked;
+    // one that names a descriptor (/dev/stdout, "-") is checked before it gets the text.
     void Export(const std::string& file, ReadBack readBack);
 
     // The job is done with its document, record and model: they go now, before a last step that
