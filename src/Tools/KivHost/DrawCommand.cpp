@@ -1,6 +1,7 @@
 // kivhost draw FILE -o OUT: the dendrogram as a picture, SVG, PNG or PDF, or as a page, HTML, by
 // OUT's extension or --format.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +20,11 @@
 #include "Tools/TreeDrawing/DrawingError.h"
 #include "Tools/TreeDrawing/ImageFile.h"
 #include "Tools/TreeDrawing/ModelTreeView.h"
+#include "Tools/TreeDrawing/NodeValues.h"
 #include "Tools/TreeDrawing/OutputKind.h"
 #include "Tools/TreeDrawing/PageWriter.h"
 #include "Tools/TreeDrawing/PangoTextMeasurer.h"
+#include "Tools/TreeDrawing/TimeAxis.h"
 #include "Tools/TreeDrawing/TreeLayouter.h"
 
 namespace KivHost
@@ -84,6 +87,35 @@ public:
                          "Place the nodes by depth, even where the tree has branch lengths");
         command.add_flag("--no-inner-labels", m_noInnerLabels,
                          "Leave out the labels of inner nodes (support values)");
+        command
+            .add_option("--node-labels", m_options.nodeLabelKey,
+                        "Show the annotation KEY ([&KEY=VALUE]) of each inner node in place of "
+                        "its label, to four significant digits, where it has room")
+            ->type_name("KEY");
+        CLI::Option* percent = command.add_flag(
+            "--percent", m_percent, "Show --node-labels' values from 0 to 1 as percentages");
+        command
+            .add_flag("--as-written", m_asWritten,
+                      "Show --node-labels' values as the file writes them")
+            ->excludes(percent);
+        command
+            .add_option("--colour-by", m_options.colourKey,
+                        "Colour the branches by the annotation KEY, with a legend: a colour a "
+                        "value, or a gradient for many numbers")
+            ->type_name("KEY");
+        command
+            .add_option("--node-bars", m_options.barKey,
+                        "Draw the annotation KEY, a range of heights {a,b} such as "
+                        "height_95%_HPD, as a bar at each node")
+            ->type_name("KEY");
+        command
+            .add_option("--latest-date", m_latestDate,
+                        "The date of the leaf farthest from the root (2014-10-23, 2014-10, 2014 "
+                        "or 2014.81): a tree in years gets an axis of calendar time")
+            ->type_name("DATE");
+        command.add_flag("--dates-from-names", m_options.datesFromNames,
+                         "Date a tree in years by the dates that end its leaves' names "
+                         "(...|2014-10-23, ..._1995)");
         AddTreeOption(command, m_tree);
         command.footer("A file that the plug-in cannot read, or whose tree the host's model "
                        "refuses, or a tree chosen with --tree, is read as kivhost normalize reads "
@@ -108,6 +140,17 @@ public:
         const bool page = *kind == TreeDrawing::OutputKind::Page;
         m_options.title = std::string(FileName(m_file));
         m_options.innerLabels = !m_noInnerLabels;
+        m_options.labelForm = m_percent     ? TreeDrawing::NumberForm::Percent
+                              : m_asWritten ? TreeDrawing::NumberForm::AsWritten
+                                            : TreeDrawing::NumberForm::Rounded;
+        if (!m_latestDate.empty())
+        {
+            m_options.latestDate = TreeDrawing::ReadDate(m_latestDate);
+            if (!m_options.latestDate)
+                throw HostError("kivhost: --latest-date: expected a date such as 2014-10-23, "
+                                "2014-10, 2014 or 2014.81, found \"" +
+                                ShownName(m_latestDate) + "\"");
+        }
         const TreeDrawing::PangoTextMeasurer measurer;
         TreeDrawing::Layout layout;
         std::string pageText;
@@ -131,14 +174,15 @@ public:
 
 private:
     // The layout of the job's tree, or the page's text: from the host's tree model where the
-    // plug-in reads the file and the model takes its record, unless --tree asks for a tree; else
-    // from kivhost's own reader, said on one line. A file that neither reads is reported as the
-    // plug-in reports it.
+    // plug-in reads the file and the model takes its record, unless --tree asks for a tree or
+    // the drawing shows annotations, which the model does not keep; else from kivhost's own
+    // reader, said on one line with what the drawing showed and left out. A file that neither
+    // reads is reported as the plug-in reports it.
     void LayOut(PluginDriver& plugin, const TreeDrawing::PangoTextMeasurer& measurer, bool page,
                 TreeDrawing::Layout& layout, std::string& pageText) const
     {
         std::string report;
-        if (m_tree.empty())
+        if (m_tree.empty() && !ShowsAnnotations())
         {
             const PluginDriver::Imported imported = plugin.TryImport(m_file);
             report = imported.report;
@@ -161,22 +205,78 @@ private:
                         return TreeDrawing::ModelTreeView(model->tree,
                                                           LeafNames(model->tree, model->names));
                     });
-                LayOut(view, measurer, page, layout, pageText);
+                // Only what the options asked and could not be drawn is said: the model keeps
+                // no annotations to name.
+                const std::string drawn = LayOut(view, {}, measurer, page, layout, pageText);
+                if (!drawn.empty())
+                    ReportLine("kivhost: drew " + m_file + ": " + drawn);
                 return;
             }
             plugin.Release();
         }
         const NexusReader::NexusTree tree = ReadAsNormalizeDoes(report);
-        LayOut(NexusTreeView(tree), measurer, page, layout, pageText);
+        const NexusTreeView view(tree);
+        const std::vector<TreeDrawing::KeyCount> keys = TreeDrawing::AnnotationKeys(view);
+        CheckKeys(tree, keys);
+        std::string said = "kivhost: drew " + TreeOfFile(tree, m_file) +
+                           " as kivhost normalize reads it" +
+                           (!m_tree.empty()      ? ""
+                            : ShowsAnnotations() ? ", as the host's model keeps no annotations"
+                                                 : ", which the plug-in cannot read");
+        for (const std::string& note : tree.notes)
+            said += "; " + note;
+        for (const std::string& doubt : tree.doubts)
+            said += "; " + doubt;
+        const std::string drawn = LayOut(view, keys, measurer, page, layout, pageText);
+        ReportLine(said + (drawn.empty() ? "" : "; " + drawn));
     }
 
-    void LayOut(const TreeDrawing::TreeView& view, const TreeDrawing::PangoTextMeasurer& measurer,
-                bool page, TreeDrawing::Layout& layout, std::string& pageText) const
+    // What was drawn of the annotations (TreeDrawing::ReportText), "" for nothing to say.
+    std::string LayOut(const TreeDrawing::TreeView& view,
+                       const std::vector<TreeDrawing::KeyCount>& keys,
+                       const TreeDrawing::PangoTextMeasurer& measurer, bool page,
+                       TreeDrawing::Layout& layout, std::string& pageText) const
     {
+        TreeDrawing::LayoutReport report;
         if (page)
+        {
             pageText = Drawn([&] { return PageWriter::Render(view, m_options); });
+            if (ShowsAnnotations())
+                report.notes.emplace_back(
+                    "the page leaves out --node-labels, --colour-by and --node-bars");
+        }
         else
-            layout = Drawn([&] { return TreeLayouter(measurer).Compute(view, m_options); });
+        {
+            layout =
+                Drawn([&] { return TreeLayouter(measurer).Compute(view, m_options, &report); });
+        }
+        return TreeDrawing::ReportText(report, keys, m_options);
+    }
+
+    bool ShowsAnnotations() const
+    {
+        return !m_options.nodeLabelKey.empty() || !m_options.colourKey.empty() ||
+               !m_options.barKey.empty();
+    }
+
+    // Every key that the options name is one that some node of the tree carries.
+    void CheckKeys(const NexusReader::NexusTree& tree,
+                   const std::vector<TreeDrawing::KeyCount>& keys) const
+    {
+        for (const std::string* key :
+             {&m_options.nodeLabelKey, &m_options.colourKey, &m_options.barKey})
+        {
+            if (key->empty() ||
+                std::any_of(keys.begin(), keys.end(),
+                            [&](const TreeDrawing::KeyCount& k) { return k.key == *key; }))
+                continue;
+            std::string present;
+            for (const TreeDrawing::KeyCount& k : keys)
+                present += (present.empty() ? "" : ", ") + ShownName(k.key);
+            throw HostError("kivhost: no node of " + TreeOfFile(tree, m_file) +
+                            " has the annotation " + ShownName(*key) +
+                            (keys.empty() ? " (it has none)" : " (it has: " + present + ")"));
+        }
     }
 
     // The tree as kivhost normalize reads it, with its names as the file has them; where that
@@ -198,8 +298,6 @@ private:
                 throw HostError(report);
             throw;
         }
-        ReportLine("kivhost: drew " + TreeOfFile(tree, m_file) + " as kivhost normalize reads it" +
-                   (m_tree.empty() ? ", which the plug-in cannot read" : ""));
         return tree;
     }
 
@@ -227,6 +325,9 @@ private:
     std::string m_format;
     TreeDrawing::DrawingOptions m_options;
     bool m_noInnerLabels = false;
+    bool m_percent = false;
+    bool m_asWritten = false;
+    std::string m_latestDate;
     std::string m_tree;
 };
 

@@ -24,11 +24,11 @@ public:
 
     std::size_t GetLeafCount() const override { return m_tree.GetLeafCount(); }
 
-    std::int32_t Parent(std::int32_t node) const override { return m_tree.GetNode(node).parent; }
+    std::int32_t Parent(std::int32_t node) const override { return m_tree.Parent(node); }
 
     ChildRange Children(std::int32_t node) const override;
 
-    bool IsLeaf(std::int32_t node) const override { return m_tree.GetNode(node).leafIndex >= 0; }
+    bool IsLeaf(std::int32_t node) const override { return m_tree.IsLeaf(node); }
 
     std::string_view Name(std::int32_t node) const override;
 

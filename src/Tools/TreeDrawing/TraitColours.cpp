@@ -19,7 +19,7 @@ constexpr Rgb kPalette[kMaxCategories] = {0x4e79a7, 0xf28e2b, 0xe15759, 0x76b7b2
                                           0x9c755f, 0x17becf, 0xbcbd22, 0x6b6ecf};
 constexpr Rgb kOther = 0xb0b0b0;
 // A gradient from dark blue to yellow-green that stays readable on white and in grey.
-constexpr Rgb kStops[] = {0x440154, 0x3b528b, 0x21918c, 0x5ec962, 0xc8e020};
+constexpr Rgb kStops[] = {0x440154, 0x3b528b, 0x21918c, 0x4fb85a, 0xa3c41c};
 constexpr std::size_t kStopCount = sizeof kStops / sizeof kStops[0];
 constexpr double kLevels = 33;
 

@@ -545,7 +545,8 @@ private:
             else
                 Shown(DisplayText(m_options.colourKey, 40) +
                       (m_colours->numeric
-                           ? " as a gradient of colours"
+                           ? " as a gradient of colours from " + m_colours->legend.front().text +
+                                 " to " + m_colours->legend.back().text
                            : " as colours of " + std::to_string(m_colours->legend.size()) +
                                  " values"));
         }

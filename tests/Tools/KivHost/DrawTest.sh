@@ -107,7 +107,7 @@ test_draw_real_world() {
     mkdir out
     make_real_world
     run draw trees/mcmc.nex -o out/first.svg
-    expect "the first tree" 0 '' 'kivhost: drew tree "gen.1000" of trees/mcmc.nex (tree 1 of 2) as kivhost normalize reads it, which the plug-in cannot read
+    expect "the first tree" 0 '' 'kivhost: drew tree "gen.1000" of trees/mcmc.nex (tree 1 of 2) as kivhost normalize reads it, which the plug-in cannot read; annotations not shown: rate (1 node)
 '
     [ "$(svg_texts leaf out/first.svg | tr '\n' ,)" = "Homo_sapiens,Pan troglodytes,Gorilla,Pongo," ] ||
         fail "first tree: $(svg_texts leaf out/first.svg)"
@@ -148,6 +148,69 @@ test_draw_real_world() {
             fail "inner labels: the file is opened $(grep -c '"trees/inner.nex"' trace.txt) times"
     fi
     expect_files "real-world files" out first.svg second.html mismatch.svg felids.svg inner.svg
+}
+
+# What a file says of each node: labels of a key's values, colours by a trait with a legend, bars
+# of a range, a time axis, and one line of what was shown and left out.
+test_draw_annotations() {
+    mkdir out
+    cat >trees/beast.nex <<'END'
+#NEXUS
+begin trees;
+	translate
+		1 'EBOV|G3686|2014-10-23',
+		2 'EBOV|G3687|2014-08-04',
+		3 'EBOV|KX|2014-10-05',
+		4 'EBOV|Z|2014-06-17';
+	tree TREE1 = [&R] (((1[&location="Sierra Leone",height=0]:0.25,2[&location=Guinea,height=0.22]:0.03)[&posterior=0.987654,location=Guinea,height=0.25,height_95%_HPD={0.2,0.3}]:0.1,3[&location=Guinea,height=0.05]:0.3)[&posterior=1,location=Guinea,height=0.35,height_95%_HPD={0.3,0.45}]:0.05,4[&location=Liberia,height=0.35]:0.05)[&posterior=1,height=0.4,height_95%_HPD={0.4,0.5},x="<script>alert(1)</script>"];
+end;
+begin figtree;
+	set appearance.branchLineWidth=1.0;
+end;
+END
+    run draw trees/beast.nex -o out/beast.svg --node-labels posterior --percent \
+        --colour-by location --node-bars height_95%_HPD --dates-from-names
+    expect "annotations shown" 0 '' 'kivhost: drew tree "TREE1" of trees/beast.nex (tree 1 of 1) as kivhost normalize reads it, as the host'"'"'s model keeps no annotations; blocks skipped: FIGTREE; shown: calendar time from the dates in 4 of 4 leaves'"'"' names, posterior as node labels, location as colours of 3 values, height_95%_HPD as bars at 3 nodes; annotations not shown: height (7 nodes), x (1 node)
+'
+    [ "$(svg_texts inner out/beast.svg | sort | tr '\n' ,)" = "100%,100%,98.8%," ] ||
+        fail "node labels: $(svg_texts inner out/beast.svg | tr '\n' ,)"
+    [ "$(svg_texts legend out/beast.svg | tr '\n' ,)" = "location,Guinea,Liberia,Sierra Leone," ] ||
+        fail "legend: $(svg_texts legend out/beast.svg | tr '\n' ,)"
+    [ "$(svg_texts axis out/beast.svg | tr '\n' ,)" = "2014-06,2014-07,2014-08,2014-09,2014-10," ] ||
+        fail "time axis: $(svg_texts axis out/beast.svg | tr '\n' ,)"
+    [ -z "$(svg_texts scale out/beast.svg)" ] || fail "time axis: a scale bar too"
+    # Three bars and three swatches.
+    [ "$(grep -c '^<rect x=' out/beast.svg)" = 6 ] || fail "bars: $(grep -c '^<rect x=' out/beast.svg) boxes"
+
+    # A hostile value stays text.
+    run draw trees/beast.nex -o out/hostile.svg --node-labels x
+    expect "hostile value" 0 '' 'kivhost: drew tree "TREE1" of trees/beast.nex (tree 1 of 1) as kivhost normalize reads it, as the host'"'"'s model keeps no annotations; blocks skipped: FIGTREE; shown: time before the latest leaf, from the nodes'"'"' heights, x as node labels; annotations not shown: height (7 nodes), height_95%_HPD (3 nodes), location (6 nodes), posterior (3 nodes)
+'
+    [ "$(svg_texts inner out/hostile.svg)" = '&lt;script&gt;alert(1)&lt;/script&gt;' ] ||
+        fail "hostile value: $(svg_texts inner out/hostile.svg)"
+    if command -v xmllint >/dev/null; then
+        xmllint --noout out/hostile.svg 2>xmllint.err || fail "hostile value: not XML: $(head -c 300 xmllint.err)"
+    fi
+
+    # A file that the plug-in reads keeps its road unless annotations are asked for; what the
+    # options could not draw is said.
+    run draw trees/mammals.nex -o out/mammals.svg --dates-from-names
+    expect "no dates" 0 '' 'kivhost: drew trees/mammals.nex: no dates at the ends of the leaves'"'"' names
+'
+    run draw trees/mammals.nex -o out/latest.svg --latest-date 2020-02
+    expect "a date given" 0 '' 'kivhost: drew trees/mammals.nex: shown: calendar time, the latest leaf on 2020-02-01
+'
+    [ -n "$(svg_texts axis out/latest.svg)" ] || fail "a date given: no axis"
+
+    run draw trees/beast.nex -o out/none.svg --colour-by host
+    expect "a key that no node has" 1 '' 'kivhost: no node of tree "TREE1" of trees/beast.nex (tree 1 of 1) has the annotation host (it has: height, height_95%_HPD, location, posterior, x)
+'
+    run draw trees/mammals.nex -o out/none.svg --latest-date 2014-13-01
+    expect "a date that is none" 1 '' 'kivhost: --latest-date: expected a date such as 2014-10-23, 2014-10, 2014 or 2014.81, found "2014-13-01"
+'
+    run draw trees/beast.nex -o out/x.svg --node-labels posterior --percent --as-written
+    expect_error "--percent and --as-written" 2 "kivhost: "
+    expect_files "annotations" out beast.svg hostile.svg mammals.svg latest.svg
 }
 
 test_draw_failures() {
