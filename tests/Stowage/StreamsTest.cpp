@@ -245,7 +245,7 @@ TEST_F(StreamsTest, RawReadsDeliverEveryByteInShortReadsThenTheEndAgainAndAgain)
     for (int i = 0; i < 10000; ++i)
         content += static_cast<char>(i * 7 % 256);
     for (const StreamKind& kind : Kinds())
-        for (std::int32_t capacity : {1, 4, 4095, 4096, 4097, 20000})
+        for (std::int32_t capacity : {1, 4, 4095, 4096, 4097, 20000, 70000})
         {
             if (kind.tricklesBytes && capacity != 4096)
                 continue;
