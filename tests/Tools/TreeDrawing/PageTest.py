@@ -516,6 +516,8 @@ def test_reshape(case):
         # The node (B,C): clicked it folds and fills the panel; the panel rotates and unfolds it.
         node = [p for p in state["openNodes"] if p["leaves"] == 2 and p["y"] < state["height"] / 2][0]
         page.click(node["x"], node["y"])
+        button("copy-names")
+        expect(page.settled()["copied"] == "B\nC\n", page.state()["copied"])
         button("panel-rotate")
         button("panel-fold")
         state = page.settled()

@@ -30,8 +30,16 @@ const decoder = new TextDecoder();
 const fileParents = new Int32Array(bytesOf('kiv-parents').buffer);
 const count = fileParents.length;
 const texts = new Lines(decoder.decode(bytesOf('kiv-texts')), count);
-const labels = new Lines(decoder.decode(bytesOf('kiv-labels')), count);
-let lengths = null; // decoded when first shown
+// Decoded when first drawn or shown; a tree without inner labels has only line breaks there.
+let labelLines = null;
+const labels = () => {
+  if (!labelLines) {
+    const text = decoder.decode(bytesOf('kiv-labels'));
+    labelLines = text.length === count ? { get: () => '' } : new Lines(text, count);
+  }
+  return labelLines;
+};
+let lengths = null;
 const writtenLength = (id) => {
   if (!lengths) lengths = new Lines(decoder.decode(bytesOf('kiv-lengths')), count);
   return lengths.get(id);
@@ -69,7 +77,7 @@ const page = {
 const name = (v) => texts.get(page.tree.id[v]);
 // An inner node's label, which follows its branch through a reroot.
 const labelOf = (v) => (page.tree.isLeaf(v) ? '' : texts.get(page.tree.labelId[v]));
-const shownLabel = (v) => (page.tree.isLeaf(v) ? '' : labels.get(page.tree.labelId[v]) || labelOf(v));
+const shownLabel = (v) => (page.tree.isLeaf(v) ? '' : labels().get(page.tree.labelId[v]) || labelOf(v));
 
 const widths = new Map();
 function measure(text, size, bold) {
@@ -360,7 +368,7 @@ Object.defineProperty(window, 'kivPage', {
         openNodes: f.nodes.slice(0, 2000).map((p) => ({ node: p.node, x: p.x, y: p.y, leaves: tree.leavesIn(p.node) })),
         leafPoints: f.leaves.slice(0, 2000).map((p) => ({ node: p.node, name: name(p.node), x: p.x, y: p.y, labelled: named.has(p.node) })),
         leafOrder: tree.leafCount <= 5000 ? Array.from(tree.leafNode, (v) => name(v)) : null,
-        panel: panel.text(), tip: tip.hidden ? null : tip.textContent,
+        panel: panel.text(), copied: panel.copied ?? null, tip: tip.hidden ? null : tip.textContent,
       });
     },
     // The saved picture's text, as the Save button writes it.
