@@ -58,7 +58,16 @@ bool BlockReader::NextBlock()
         if (token->kind == TokenKind::End)
             return false;
         if (IsKeyword(*token, "#NEXUS"))
+        {
             m_newFile = true;
+        }
+        else if (token->kind == TokenKind::Word && EndsWithNexus(token->text))
+        {
+            // A word cut off by the "#NEXUS" of a file joined after it.
+            m_newFile = true;
+            NoteCut("the text " + Quoted(token->text) + " outside the blocks at " +
+                    Place(token->line, token->column) + " is cut short by a joined file");
+        }
         // A run of stray tokens is one place; where the first run begins is kept.
         if (!m_strayRun && m_strayPlaces++ == 0)
         {
@@ -71,15 +80,35 @@ bool BlockReader::NextBlock()
     // The token is overwritten by the next one: where the block begins is kept first.
     m_line = token->line;
     m_column = token->column;
+    const std::string begin(token->text);
     const Token& name = m_tokenizer.Next();
-    if (name.kind != TokenKind::Word)
-        FailExpected(name, "a block name after \"BEGIN\"");
+    if (name.kind != TokenKind::Word || IsKeyword(name, "BEGIN"))
+        return NextBlockAfterCut(begin, name, "a block name after \"BEGIN\"");
     std::string upper = Bedrock::ToUpper(std::string(name.text));
+    const std::string header = begin + " " + std::string(name.text);
     const Token& semicolon = m_tokenizer.Next();
     if (!semicolon.Is(';'))
-        FailExpected(semicolon, "\";\" after the block name " + Quoted(upper));
+        return NextBlockAfterCut(header, semicolon, "\";\" after the block name " + Quoted(upper));
     Begin(std::move(upper));
     return true;
+}
+
+// A block's header cut off by the end of a file, and the header of the file joined after it.
+bool BlockReader::NextBlockAfterCut(const std::string& header, const Token& found,
+                                    const std::string& expected)
+{
+    const std::size_t line = m_line;
+    const std::size_t column = m_column;
+    ExpectBlockAt(found, expected);
+    NoteCut("the block header " + Quoted(header) + " at " + Place(line, column) +
+            " is cut short: it runs on into " + DescribeRunOn());
+    return NextBlock();
+}
+
+void BlockReader::NoteCut(std::string clause)
+{
+    if (m_cut.empty())
+        m_cut = std::move(clause);
 }
 
 void BlockReader::Begin(std::string name)

@@ -89,11 +89,18 @@ public:
     // After RunOn::kTree: the tree's name.
     const std::string& GetRunOnTree() const { return m_runOnTree; }
 
+    // The first text between blocks, or block header, that a file joined after another cut
+    // short, as a doubt; empty where there was none.
+    const std::string& DescribeCut() const { return m_cut; }
+
     // "2 blocks read: TAXA, CHARACTERS", for the message of a file without the tree.
     std::string DescribeBlocks() const;
 
 private:
     void Begin(std::string name);
+    bool NextBlockAfterCut(const std::string& header, const Token& found,
+                           const std::string& expected);
+    void NoteCut(std::string clause);
     bool ReadEnd(const Token& command);
     RunOn ReadRunOn(const Token& word, bool trees, const Token*& last,
                     std::vector<NexusTokenizer::Saved>* read = nullptr);
@@ -112,6 +119,7 @@ private:
     // A block header met by SkipStatement, which NextCommand and NextBlock then take; an END
     // that it read, which NextCommand then takes.
     bool m_newFile = false;
+    std::string m_cut;
     std::size_t m_joinsSeen = 0;
     bool m_pendingBlock = false;
     bool m_pendingEnd = false;

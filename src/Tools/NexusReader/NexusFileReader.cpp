@@ -46,6 +46,8 @@ NexusTree NexusFileReader::Read(const TreeChoice& choice, bool countAll)
         m_tree.notes.push_back(m_commaless);
     m_runOnNotes.AppendTo(m_tree.notes);
     m_tree.doubts = std::move(m_doubts);
+    if (!m_blocks.DescribeCut().empty())
+        m_tree.doubts.push_back(m_blocks.DescribeCut());
     if (const std::string runOn = m_tokenizer.DescribeRunOn(); !runOn.empty())
         m_tree.doubts.push_back(runOn);
     m_runOnDoubts.AppendTo(m_tree.doubts);
