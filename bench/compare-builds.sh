@@ -130,6 +130,17 @@ expected_drawn() { # draw reads what the plug-in cannot as normalize does, and s
     [ "$(cat "$scratch/old.status")" = 1 ] && [ "$(cat "$scratch/new.status")" = 0 ] &&
         grep -q '^kivhost: drew tree .* as kivhost normalize reads it, which the plug-in cannot read$' "$scratch/new.stderr"
 }
+mend_annotations() { # draw's line also names the blocks skipped and the annotations shown and not
+    case "$command" in draw-*) ;; *) return 1 ;; esac
+    local stderr=$scratch/new.stderr
+    cp "$stderr" "$stderr.full"
+    grep -q '^kivhost: drew tree .* as kivhost normalize reads it[^;]*; ' "$stderr" || return 1
+    sed -i 's/^\(kivhost: drew tree .* as kivhost normalize reads it[^;]*\); .*$/\1/' "$stderr"
+}
+expected_axis() { # a tree whose root has a height (BEAST's) gets a time axis for its scale bar
+    case "$command" in draw-*) ;; *) return 1 ;; esac
+    grep -q "shown: time before the latest leaf, from the nodes' heights" "$scratch/new.stderr.full"
+}
 expected_read() { # files that the old reader failed: a last line without a break, "#NEXUS " or a BOM
     local file=$1
     [ "$(cat "$scratch/old.status")" = 1 ] && [ "$(cat "$scratch/new.status")" = 0 ] || return 1
@@ -141,6 +152,7 @@ differences=0
 expected=0
 hints=0
 unhinted=0
+annotated=0
 compared=0
 for file in "${files[@]}"; do
     [ -f "$file" ] || continue
@@ -156,6 +168,9 @@ for file in "${files[@]}"; do
         elif mend_unhint "$file" && same; then
             unhinted=$((unhinted + 1))
             continue
+        elif mend_annotations && same; then
+            annotated=$((annotated + 1))
+            continue
         elif expected_readback; then
             why="convert's read-back check"
         elif expected_c1; then
@@ -164,6 +179,8 @@ for file in "${files[@]}"; do
             why="drawn as normalize reads it"
         elif expected_read "$file"; then
             why="read by the mended reader"
+        elif expected_axis; then
+            why="a time axis from the nodes' heights"
         fi
         if [ -n "$why" ]; then
             expected=$((expected + 1))
@@ -187,5 +204,6 @@ for file in "${files[@]}"; do
     done
 done
 echo "compare-builds.sh: ${#files[@]} files, $compared runs a build: $differences different;" \
-    "expected: $hints with the normalize hint added, $unhinted with it taken out, $expected others"
+    "expected: $hints with the normalize hint added, $unhinted with it taken out," \
+    "$annotated with draw's annotations named, $expected others"
 [ "$differences" -eq 0 ]

@@ -1,7 +1,8 @@
 #include "Tools/TreeDrawing/NodeValues.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "Tools/TreeDrawing/NumberLabel.h"
@@ -45,25 +46,36 @@ std::vector<std::string_view> NodeValues(const TreeView& tree, std::string_view 
 
 std::vector<KeyCount> AnnotationKeys(const TreeView& tree)
 {
-    std::map<std::string_view, std::size_t> counts;
-    std::vector<std::string_view> seen;
+    std::unordered_map<std::string_view, std::size_t> counts;
+    // A node that writes a key twice counts once for it: a few keys are compared one by one,
+    // many (50,000 on one node) hashed.
+    constexpr std::size_t kFewKeys = 16;
+    std::vector<std::string_view> few;
+    std::unordered_set<std::string_view> many;
     for (std::size_t i = 0; i < tree.GetNodeCount(); ++i)
     {
         const auto node = static_cast<std::int32_t>(i);
-        seen.clear();
-        for (std::size_t k = 0; k < tree.AnnotationCount(node); ++k)
+        const std::size_t count = tree.AnnotationCount(node);
+        few.clear();
+        many.clear();
+        for (std::size_t k = 0; k < count; ++k)
         {
             const std::string_view key = tree.Annotation(node, k).key;
-            // A node that writes a key twice counts once.
-            if (std::find(seen.begin(), seen.end(), key) != seen.end())
-                continue;
-            seen.push_back(key);
-            ++counts[key];
+            const bool again = count <= kFewKeys
+                                   ? std::find(few.begin(), few.end(), key) != few.end()
+                                   : !many.insert(key).second;
+            if (count <= kFewKeys)
+                few.push_back(key);
+            if (!again)
+                ++counts[key];
         }
     }
     std::vector<KeyCount> keys;
+    keys.reserve(counts.size());
     for (const auto& [key, nodes] : counts)
         keys.push_back({std::string(key), nodes});
+    std::sort(keys.begin(), keys.end(),
+              [](const KeyCount& a, const KeyCount& b) { return a.key < b.key; });
     return keys;
 }
 

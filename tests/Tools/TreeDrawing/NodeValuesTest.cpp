@@ -1,5 +1,6 @@
 #include "Tools/TreeDrawing/NodeValues.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,15 @@ TEST(NodeValues, GivesOneKeysValuesByNodeAndTheKeysPresent)
     EXPECT_EQ(Counts(TreeDrawing::AnnotationKeys(tree)),
               (std::vector<std::string>{"h:2", "loc:3", "posterior:1", "rate:1"}));
     EXPECT_TRUE(TreeDrawing::AnnotationKeys(AnnotatedTree("(A,B);")).empty());
+    // Many keys on one node, one of them twice.
+    std::string many = "(A,B)[&";
+    for (int key = 0; key < 100; ++key)
+        many += "k" + std::to_string(key) + "=1,";
+    const std::vector<KeyCount> keys = TreeDrawing::AnnotationKeys(AnnotatedTree(many + "k7=2];"));
+    ASSERT_EQ(keys.size(), 100u);
+    EXPECT_EQ(keys.front().key, "k0");
+    EXPECT_TRUE(
+        std::all_of(keys.begin(), keys.end(), [](const KeyCount& k) { return k.nodes == 1; }));
 }
 
 TEST(NodeValues, ReadsARangeOfTwoNumbers)
