@@ -51,6 +51,10 @@ test_draw() {
     for format in svg png pdf html; do
         run draw trees/mammals.nex -o "out/mammals-file.$format"
         "$kivhost" draw trees/mammals.nex -o - --format "$format" 2>run.err | cat >run.out
+        # A PDF holds the second it was made.
+        if [ "$format" = pdf ]; then
+            perl -0pi -e 's|/CreationDate \(D:[0-9]+Z\)||' run.out "out/mammals-file.$format"
+        fi
         [ ! -s run.err ] && cmp -s run.out "out/mammals-file.$format" ||
             fail "$format, pipe out: $(head -c 300 run.err)"
         rm "out/mammals-file.$format"
