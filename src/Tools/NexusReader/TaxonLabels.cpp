@@ -43,6 +43,9 @@ void TaxonLabels::Clear()
     m_upperText = {};
     m_exact = {};
     m_upper = {};
+    m_leafFound.clear();
+    m_otherCaseWord.clear();
+    m_mergeDoubt.clear();
     m_caseDoubt.clear();
     m_numberDoubt.clear();
     m_moreNumberDoubts = 0;
@@ -53,6 +56,7 @@ void TaxonLabels::Add(std::string_view label)
     m_labels.push_back({m_text.size(), label.size()});
     m_text += label;
     m_numberLabels = m_numberLabels || IsDigits(label);
+    m_leafFound.clear();
     m_upperText = {};
     m_exact = {};
     m_upper = {};
@@ -116,10 +120,33 @@ std::size_t TaxonLabels::Find(std::string_view name) const
     return found != m_exact.end() ? found->second : FindOtherCase(name);
 }
 
+void TaxonLabels::NoteLeaf(std::size_t label, std::string_view word, unsigned char how) const
+{
+    if (m_leafFound.empty())
+        m_leafFound.assign(m_labels.size(), 0);
+    unsigned char& found = m_leafFound[label];
+    const auto index = static_cast<std::uint32_t>(label);
+    if (how == kInOtherCase && !(found & kInOtherCase))
+        m_otherCaseWord.emplace(index, word);
+    const bool merged = (found | how) == (kAsWritten | kInOtherCase) && found != (found | how);
+    found |= how;
+    if (merged && m_mergeDoubt.empty())
+        m_mergeDoubt = "leaves " + Quoted(m_otherCaseWord[index]) + " and " +
+                       Quoted(GetLabel(label)) + " differ only in letter case, and both are " +
+                       "TAXLABELS " + Quoted(GetLabel(label));
+}
+
 std::size_t TaxonLabels::FindLeaf(std::string_view word, bool quoted) const
 {
     if (quoted || !IsDigits(word))
-        return Find(word);
+    {
+        // A leaf that takes a label in another letter case where another leaf is that label as
+        // written merges two leaves into one taxon: said so, as no rule can tell them apart.
+        const std::size_t label = Find(word);
+        if (label != kNone)
+            NoteLeaf(label, word, GetLabel(label) == word ? kAsWritten : kInOtherCase);
+        return label;
+    }
     const std::size_t number = TaxonNumber(word, m_labels.size());
     // A label that is a number is that label, as DendroPy and Biopython read it (NCL refuses
     // the file); only digits that are no label are a taxon's number.
@@ -143,6 +170,8 @@ void TaxonLabels::AppendDoubts(std::vector<std::string>& doubts) const
 {
     if (!m_caseDoubt.empty())
         doubts.push_back(m_caseDoubt);
+    if (!m_mergeDoubt.empty())
+        doubts.push_back(m_mergeDoubt);
     if (!m_numberDoubt.empty())
         doubts.push_back(m_moreNumberDoubts == 0
                              ? m_numberDoubt

@@ -61,7 +61,8 @@ public:
     // only where it is no label, digits not quoted as the taxon of that number (1-based, leading
     // zeros tolerated); kNone for a word that is neither, kNoSuchNumber for digits beyond the
     // taxa. Where a label that is a number stands at another place than its number, the label is
-    // taken, and the conflict is noted among the doubts.
+    // taken, and the conflict is noted among the doubts; so are two leaves of a tree that name
+    // one label, one of them in another letter case.
     std::size_t FindLeaf(std::string_view word, bool quoted) const;
 
     // What the lookups met that a strict reader refuses, one clause each: two labels that
@@ -89,6 +90,14 @@ private:
     mutable std::string m_upperText;
     mutable absl::flat_hash_map<std::string_view, std::uint32_t> m_exact;
     mutable absl::flat_hash_map<std::string_view, std::uint32_t> m_upper;
+    // How the leaves found each label (kAsWritten, kInOtherCase bits), and the first word that
+    // found one in another case.
+    static constexpr unsigned char kAsWritten = 1;
+    static constexpr unsigned char kInOtherCase = 2;
+    void NoteLeaf(std::size_t label, std::string_view word, unsigned char how) const;
+    mutable std::vector<unsigned char> m_leafFound;
+    mutable absl::flat_hash_map<std::uint32_t, std::string> m_otherCaseWord;
+    mutable std::string m_mergeDoubt;
     mutable std::string m_caseDoubt;
     mutable std::string m_numberDoubt;
     mutable std::size_t m_moreNumberDoubts = 0;

@@ -361,6 +361,17 @@ const ReadCase kReadCases[] = {
      {},
      {"TAXLABELS \"Aa\" and \"AA\" differ only in letter case: a name is matched to the label "
       "of its own spelling, to neither in another"}},
+    {"leaves that differ only in case and name one label are said to",
+     "#NEXUS\nbegin taxa; taxlabels Homo Pan; end;\nbegin trees; tree t = (homo,(Homo,pan)); "
+     "end;\n",
+     {},
+     "t",
+     "(Homo,(Homo,Pan))",
+     1,
+     "",
+     false,
+     {},
+     {"leaves \"homo\" and \"Homo\" differ only in letter case, and both are TAXLABELS \"Homo\""}},
     {"TRANSLATE names that differ only in case are not merged",
      "#NEXUS\nbegin taxa; taxlabels Homo Pan; end;\n"
      "begin trees; translate 1 homo, 2 Homo, 3 pan; tree t = (1,(2,3)); end;\n",
