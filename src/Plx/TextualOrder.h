@@ -1,6 +1,7 @@
 #pragma once
-// ForEachInTextualOrder: numbers in the order of their decimal texts, which is the order of a
-// translation table's labels (KivData.h), for every writer of a table of numbered labels.
+// ForEachInTextualOrder, ForEachTextInTextualOrder: numbers, and their decimal texts, in the
+// order of those texts, which is the order of a translation table's labels (KivData.h), for every
+// writer of a table of numbered labels.
 
 #include <cstddef>
 #include <cstdint>
