@@ -38,7 +38,8 @@ void AppendNumber(std::string& out, std::size_t number)
 }
 
 // The Newick text of `tree` with its leaves numbered 1, 2, ... in their order, their fitted
-// names appended to `leafNames`; inner labels fitted, branch lengths as read.
+// names appended to `leafNames`; inner labels fitted, branch lengths as read. One pass over the
+// nodes, kept in one function as the stack of open nodes and the text it closes go together.
 std::string NumberedNewick(const NexusTree& tree, std::vector<std::string>& leafNames,
                            NameChanges& changes)
 {
