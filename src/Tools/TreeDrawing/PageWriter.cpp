@@ -15,7 +15,6 @@
 #include "Tools/TreeDrawing/PageAssets.h"
 #include "Tools/TreeDrawing/PangoTextMeasurer.h"
 #include "Tools/TreeDrawing/SubtreeSummary.h"
-#include "Tools/TreeDrawing/TreeLayouter.h"
 #include "Tools/TreeDrawing/TreeUnits.h"
 
 namespace TreeDrawing
@@ -153,7 +152,6 @@ std::string PageWriter::Rules(bool byLength, bool innerLabels)
         {"innerLabelBack", kInnerLabelBack},
         {"innerLabelRise", kInnerLabelRise},
         {"minNameRow", kMinNameRow},
-        {"minRowHeight", TreeLayouter::kMinRowHeight},
         {"thinLineBelow", kThinLineBelowRow},
         {"thinLine", kThinLine},
         {"line", kLine},
