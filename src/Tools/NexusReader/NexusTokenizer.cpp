@@ -79,6 +79,30 @@ bool MayStartCommand(char c)
     }
 }
 
+// Whether the word at `p` may be a command word that ends a statement, BEGIN, END, ENDBLOCK,
+// TREE or UTREE, in any letter case: false only where the buffer shows the whole word and it is
+// none of them, so that the lines of a long block (a matrix) cost no token each.
+bool MayBeCommand(const char* p, const char* end)
+{
+    if (!MayStartCommand(*p))
+        return false;
+    char word[9];
+    std::size_t size = 0;
+    for (; p != end && ClassOf(*p) == kWordChar; ++p)
+    {
+        if (size == sizeof word)
+            return false;
+        word[size++] = Bedrock::ToUpper(*p);
+    }
+    if (p == end)
+        return true;
+    const std::string_view found(word, size);
+    for (const std::string_view keyword : {"BEGIN", "END", "ENDBLOCK", "TREE", "UTREE"})
+        if (found == keyword)
+            return true;
+    return false;
+}
+
 } // namespace
 
 NexusTokenizer::NexusTokenizer(std::istream& in, std::size_t bufferSize)
@@ -442,7 +466,7 @@ NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
                 continue;
             }
             lineStart = false;
-            if (MayStartCommand(*m_pos))
+            if (MayBeCommand(m_pos, m_end))
                 return Skipped::kLine;
         }
         // The next ";", "[", "'" and line breaks of the buffer are each found once and kept until
@@ -468,14 +492,18 @@ NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
             stop = std::min({stop, m_lineFeed, m_return});
         }
         CountLineBreaks(m_pos, stop);
-        if (atLines)
+        // Enough of a line's end to tell a "#NEXUS" there; what a refill would read over is
+        // kept.
+        constexpr std::size_t kTail = 16;
+        const auto span = static_cast<std::size_t>(stop - m_pos);
+        if (atLines && (stop == m_end || span < kTail))
         {
-            // Enough of the line's end to tell a "#NEXUS" there.
-            constexpr std::size_t kTail = 16;
-            m_lineTail.append(stop - std::min<std::size_t>(stop - m_pos, kTail), stop);
+            m_lineTail.append(stop - std::min(span, kTail), stop);
             if (m_lineTail.size() > kTail)
                 m_lineTail.erase(0, m_lineTail.size() - kTail);
         }
+        const std::string_view lineEnd =
+            span >= kTail ? std::string_view(stop - kTail, kTail) : std::string_view(m_lineTail);
         m_pos = stop;
         if (stop == m_end)
             continue;
@@ -497,7 +525,7 @@ NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
         }
         else
         {
-            m_joins += EndsWithNexus(m_lineTail) ? 1 : 0;
+            m_joins += EndsWithNexus(lineEnd) ? 1 : 0;
             m_lineTail.clear();
             LineBreakAt(m_pos);
             lineStart = true;

@@ -87,11 +87,11 @@ public:
     };
 
     // Skips everything up to and including the next ";" outside comments and quoted words,
-    // without making tokens. With `atLines`, stops also before the first word of each line that
-    // starts with a letter that a command word may start with (B, E, T or U in any case; blanks
-    // before it passed), so that the caller can tell a statement whose ";" was left off, and
-    // which runs on into the next command there; the caller reads that word with Next and may
-    // skip on.
+    // without making tokens. With `atLines`, stops also before the first word of a line (blanks
+    // before it passed) that may be BEGIN, END, ENDBLOCK, TREE or UTREE in any letter case, so
+    // that the caller can tell a statement whose ";" was left off, and which runs on into the
+    // next command there; the caller reads that word with Next and may skip on. It stops at each
+    // such word, and at others only where the word runs on past the buffer.
     Skipped SkipStatement(bool atLines = false);
 
     // "the comment begun at 7:30 is cut short: it runs on into "#NEXUS" at 7:38" (and how many

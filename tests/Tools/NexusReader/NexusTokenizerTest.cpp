@@ -43,6 +43,15 @@ std::string Escaped(std::string_view text)
     return out;
 }
 
+bool IsCommandWord(std::string_view word)
+{
+    std::string upper(word);
+    for (char& c : upper)
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return upper == "BEGIN" || upper == "END" || upper == "ENDBLOCK" || upper == "TREE" ||
+           upper == "UTREE";
+}
+
 std::string Position(std::size_t line, std::size_t column)
 {
     return std::to_string(line) + ":" + std::to_string(column);
@@ -67,9 +76,10 @@ std::string Describe(const Token& token)
 }
 
 // Runs `ops` on the tokenizer ('n' for Next, 's' for SkipStatement, 'l' for SkipStatement that
-// stops at lines, 'k' and 'd' to keep and drop annotations), then Next up to the end of the
-// input. Next and SkipStatement give one line each: the token, "skip", "skip: line" or "skip:
-// end"; a ReadError ends the run with "LINE:COLUMN error MESSAGE".
+// stops at lines, on to a line's first word that is a command word, as a caller reads them, 'k'
+// and 'd' to keep and drop annotations), then Next up to the end of the input. Next and
+// SkipStatement give one line each: the token, "skip", "skip: line" (and then that word) or
+// "skip: end"; a ReadError ends the run with "LINE:COLUMN error MESSAGE".
 std::vector<std::string> Tokens(const std::string& input, std::size_t bufferSize,
                                 const std::string& ops = "")
 {
@@ -82,10 +92,21 @@ std::vector<std::string> Tokens(const std::string& input, std::size_t bufferSize
         {
             if (op == 's' || op == 'l')
             {
-                const NexusTokenizer::Skipped skipped = tokenizer.SkipStatement(op == 'l');
-                out.push_back(skipped == NexusTokenizer::Skipped::kSemicolon ? "skip"
-                              : skipped == NexusTokenizer::Skipped::kLine    ? "skip: line"
-                                                                             : "skip: end");
+                NexusTokenizer::Skipped skipped;
+                while ((skipped = tokenizer.SkipStatement(op == 'l')) ==
+                       NexusTokenizer::Skipped::kLine)
+                {
+                    const Token& word = tokenizer.Next();
+                    if (IsCommandWord(word.text))
+                    {
+                        out.push_back("skip: line");
+                        out.push_back(Describe(word));
+                        break;
+                    }
+                }
+                if (skipped != NexusTokenizer::Skipped::kLine)
+                    out.push_back(skipped == NexusTokenizer::Skipped::kSemicolon ? "skip"
+                                                                                 : "skip: end");
             }
             else if (op == 'k' || op == 'd')
                 tokenizer.SetKeepAnnotations(op == 'k');
@@ -336,22 +357,22 @@ const TokenCase kTokenCases[] = {
      {"skip", "5:3 word d", "5:4 end"},
      "s"},
     // SkipStatement at lines: before a line's first word that may begin a command, and only there.
-    {"a line of each letter that may begin a command, in either case",
-     "a\nb\nB\ne\nE\nt\nT\nu\nU\n;",
-     {"skip: line", "2:1 word b", "skip: line", "3:1 word B", "skip: line", "4:1 word e",
-      "skip: line", "5:1 word E", "skip: line", "6:1 word t", "skip: line", "7:1 word T",
-      "skip: line", "8:1 word u", "skip: line", "9:1 word U", "skip", "10:2 end"},
-     "lnlnlnlnlnlnlnlnl"},
+    {"a line of each command word, in any letter case, and of words like them",
+     "a\nbegin\nBeginx\nEND\nen\nEndBlock\ntree\ntrees\nUTree\nutre\n;",
+     {"skip: line", "2:1 word begin", "skip: line", "4:1 word END", "skip: line",
+      "6:1 word EndBlock", "skip: line", "7:1 word tree", "skip: line", "9:1 word UTree", "skip",
+      "11:2 end"},
+     "llllll"},
     {"blanks and empty lines before the word, any line ends",
      "a\r\n \t\r\r\n\n  end;",
      {"skip: line", "5:3 word end", "5:6 punct ;", "5:7 end"},
      "l"},
-    {"other first letters, and the same letters within a line",
-     "x b\nabc\n1 t\n(u\n'b'\n[\nb] e;",
-     {"skip", "7:6 end"},
+    {"command words within a line, or after other words",
+     "x end\nabc\n1 tree\n(begin\n'end'\n[\nend] e;",
+     {"skip", "7:8 end"},
      "l"},
-    {"a line within a comment or a quoted word", "x [\nb] '\nb';", {"skip", "3:4 end"}, "l"},
-    {"no stop at lines without asking", "x\nb;", {"skip", "2:3 end"}, "s"},
+    {"a line within a comment or a quoted word", "x [\nend] '\nend';", {"skip", "3:6 end"}, "l"},
+    {"no stop at lines without asking", "x\nend;", {"skip", "2:5 end"}, "s"},
     {"the end after a line break", "x\n ", {"skip: end", "2:2 end"}, "l"},
     {"statement cut off by the end", "a b\n", {"skip: end", "2:1 end"}, "s"},
     {"statement cut off after a CR", "a b\r", {"skip: end", "2:1 end"}, "s"},
