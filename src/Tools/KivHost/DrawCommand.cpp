@@ -87,35 +87,7 @@ public:
                          "Place the nodes by depth, even where the tree has branch lengths");
         command.add_flag("--no-inner-labels", m_noInnerLabels,
                          "Leave out the labels of inner nodes (support values)");
-        command
-            .add_option("--node-labels", m_options.nodeLabelKey,
-                        "Show the annotation KEY ([&KEY=VALUE]) of each inner node in place of "
-                        "its label, to four significant digits, where it has room")
-            ->type_name("KEY");
-        CLI::Option* percent = command.add_flag(
-            "--percent", m_percent, "Show --node-labels' values from 0 to 1 as percentages");
-        command
-            .add_flag("--as-written", m_asWritten,
-                      "Show --node-labels' values as the file writes them")
-            ->excludes(percent);
-        command
-            .add_option("--colour-by", m_options.colourKey,
-                        "Colour the branches by the annotation KEY, with a legend: a colour a "
-                        "value, or a gradient for many numbers")
-            ->type_name("KEY");
-        command
-            .add_option("--node-bars", m_options.barKey,
-                        "Draw the annotation KEY, a range of heights {a,b} such as "
-                        "height_95%_HPD, as a bar at each node")
-            ->type_name("KEY");
-        command
-            .add_option("--latest-date", m_latestDate,
-                        "The date of the leaf farthest from the root (2014-10-23, 2014-10, 2014 "
-                        "or 2014.81): a tree in years gets an axis of calendar time")
-            ->type_name("DATE");
-        command.add_flag("--dates-from-names", m_options.datesFromNames,
-                         "Date a tree in years by the dates that end its leaves' names "
-                         "(...|2014-10-23, ..._1995)");
+        AddAnnotationOptions(command);
         AddTreeOption(command, m_tree);
         command.footer("A file that the plug-in cannot read, or whose tree the host's model "
                        "refuses, or a tree chosen with --tree, is read as kivhost normalize reads "
@@ -173,6 +145,40 @@ public:
     }
 
 private:
+    // The options that show the nodes' annotations ([&KEY=VALUE]), as kivhost's reader keeps them.
+    void AddAnnotationOptions(CLI::App& command)
+    {
+        command
+            .add_option("--node-labels", m_options.nodeLabelKey,
+                        "Show the annotation KEY ([&KEY=VALUE]) of each inner node in place of "
+                        "its label, to four significant digits, where it has room")
+            ->type_name("KEY");
+        CLI::Option* percent = command.add_flag(
+            "--percent", m_percent, "Show --node-labels' values from 0 to 1 as percentages");
+        command
+            .add_flag("--as-written", m_asWritten,
+                      "Show --node-labels' values as the file writes them")
+            ->excludes(percent);
+        command
+            .add_option("--colour-by", m_options.colourKey,
+                        "Colour the branches by the annotation KEY, with a legend: a colour a "
+                        "value, or a gradient for many numbers")
+            ->type_name("KEY");
+        command
+            .add_option("--node-bars", m_options.barKey,
+                        "Draw the annotation KEY, a range of heights {a,b} such as "
+                        "height_95%_HPD, as a bar at each node")
+            ->type_name("KEY");
+        command
+            .add_option("--latest-date", m_latestDate,
+                        "The date of the leaf farthest from the root (2014-10-23, 2014-10, 2014 "
+                        "or 2014.81): a tree in years gets an axis of calendar time")
+            ->type_name("DATE");
+        command.add_flag("--dates-from-names", m_options.datesFromNames,
+                         "Date a tree in years by the dates that end its leaves' names "
+                         "(...|2014-10-23, ..._1995)");
+    }
+
     // The layout of the job's tree, or the page's text: from the host's tree model where the
     // plug-in reads the file and the model takes its record, unless --tree asks for a tree or
     // the drawing shows annotations, which the model does not keep; else from kivhost's own
