@@ -89,11 +89,12 @@ public:
                          "Leave out the labels of inner nodes (support values)");
         AddAnnotationOptions(command);
         AddTreeOption(command, m_tree);
-        command.footer("A file that the plug-in cannot read, or whose tree the host's model "
-                       "refuses, or a tree chosen with --tree, is read as kivhost normalize reads "
-                       "it, and the names are drawn as the file has them.\n\nExamples:\n"
-                       "  kivhost draw examples/mammals.nex -o mammals.png\n"
-                       "  kivhost draw tree.nex -o - --format svg > tree.svg");
+        command.footer(
+            "A file that the plug-in cannot read, or whose tree the host's model "
+            "refuses, or a tree chosen with --tree, is read as kivhost normalize reads "
+            "it, and the names, inner labels too, are drawn as the file has them.\n\nExamples:\n"
+            "  kivhost draw examples/mammals.nex -o mammals.png\n"
+            "  kivhost draw tree.nex -o - --format svg > tree.svg");
     }
 
     std::vector<std::string*> Reads() override { return {&m_file}; }
