@@ -249,8 +249,8 @@ private:
         {
             pageText = Drawn([&] { return PageWriter::Render(view, m_options); });
             if (ShowsAnnotations())
-                report.notes.emplace_back(
-                    "the page leaves out --node-labels, --colour-by and --node-bars");
+                report.notes.emplace_back("the page shows annotations in its panel, not as "
+                                          "--node-labels, --colour-by and --node-bars ask");
         }
         else
         {

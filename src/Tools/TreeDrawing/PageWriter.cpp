@@ -52,8 +52,28 @@ struct TreeData
     std::string texts;   // the leaf's name or the inner node's label, one line a node
     std::string labels;  // the inner label as drawn where it differs (rounded), one line a node
     std::string lengths; // the branch length as written, one line a node
+    // The node's annotations as KEY=VALUE, apart by tabs (which DisplayText leaves in no text),
+    // one line a node; kept only where some node has one.
+    std::string annotations;
+    bool annotated = false;
     bool byLength = false;
 };
+
+void AppendAnnotations(TreeData& data, const TreeView& tree, std::int32_t node)
+{
+    const std::size_t count = tree.AnnotationCount(node);
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const NodeAnnotation annotation = tree.Annotation(node, k);
+        if (k > 0)
+            data.annotations += '\t';
+        AppendDisplayText(data.annotations, annotation.key, PageWriter::kMaxTextCharacters);
+        data.annotations += '=';
+        AppendDisplayText(data.annotations, annotation.value, PageWriter::kMaxTextCharacters);
+    }
+    data.annotated = data.annotated || count > 0;
+    data.annotations += '\n';
+}
 
 TreeData Collect(const TreeView& tree, const DrawingOptions& options)
 {
@@ -83,7 +103,10 @@ TreeData Collect(const TreeView& tree, const DrawingOptions& options)
         if (tree.HasLength(node))
             AppendDisplayText(data.lengths, tree.Length(node), 40);
         data.lengths += '\n';
+        AppendAnnotations(data, tree, node);
     }
+    if (!data.annotated)
+        data.annotations.clear();
     return data;
 }
 
@@ -208,6 +231,8 @@ std::string PageWriter::Render(const TreeView& tree, const DrawingOptions& optio
         AppendBlock(page, "kiv-texts", data.texts.data(), data.texts.size());
         AppendBlock(page, "kiv-labels", data.labels.data(), data.labels.size());
         AppendBlock(page, "kiv-lengths", data.lengths.data(), data.lengths.size());
+        if (data.annotated)
+            AppendBlock(page, "kiv-annotations", data.annotations.data(), data.annotations.size());
     }
     // One function's scope, bundled from the page's modules, so its names stay its own.
     page += "<script>";

@@ -12,7 +12,7 @@ import { Lines, findLeaves } from './search.js';
 import { Transform } from './transform.js';
 import { Tree, ladderize, midpointRoot, reroot, rotate } from './tree.js';
 import { connectInput } from './input.js';
-import { Panel, describe } from './panel.js';
+import { Panel, annotationsOf, describe } from './panel.js';
 
 const rules = JSON.parse(document.getElementById('kiv-rules').textContent);
 
@@ -43,6 +43,13 @@ let lengths = null;
 const writtenLength = (id) => {
   if (!lengths) lengths = new Lines(decoder.decode(bytesOf('kiv-lengths')), count);
   return lengths.get(id);
+};
+// Decoded when first shown; a tree without annotations has no block.
+let annotationLines = null;
+const annotations = (id) => {
+  if (!document.getElementById('kiv-annotations')) return [];
+  if (!annotationLines) annotationLines = new Lines(decoder.decode(bytesOf('kiv-annotations')), count);
+  return annotationsOf(annotationLines.get(id));
 };
 const heading = decoder.decode(bytesOf('kiv-heading'));
 const fileTree = new Tree(fileParents, Float64Array.from(new Float32Array(bytesOf('kiv-units').buffer)));
@@ -293,6 +300,7 @@ function hover(x, y) {
 function details() {
   const { tree } = page;
   return { tree, rules, name, label: labelOf, folded: page.folded,
+    annotations: (v) => (tree.labelId[v] >= 0 ? annotations(tree.labelId[v]) : []),
     length(v) {
       const id = tree.id[v], p = tree.parents[v];
       if (p < 0) return '';

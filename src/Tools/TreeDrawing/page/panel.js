@@ -15,7 +15,18 @@ export function describe(d, v) {
   lines.push('branch length: ' + (d.length(v) || 'none'));
   lines.push((rules.byLength ? 'from the root: ' : 'depth: ') + d.distance(v));
   if (d.label(v)) lines.push('label: ' + d.label(v));
+  for (const [key, value] of d.annotations ? d.annotations(v) : []) lines.push(key + ': ' + value);
   return lines.join('\n');
+}
+
+// A node's line of the annotations block, "KEY=VALUE" apart by tabs, as [key, value] pairs; a key
+// never holds "=", a value may.
+export function annotationsOf(line) {
+  if (!line) return [];
+  return line.split('\t').map((pair) => {
+    const at = pair.indexOf('=');
+    return at < 0 ? [pair, ''] : [pair.slice(0, at), pair.slice(at + 1)];
+  });
 }
 
 // The names on the way from the root to v, the unnamed nodes as their leaf counts.
