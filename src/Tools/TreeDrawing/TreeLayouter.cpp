@@ -185,8 +185,9 @@ private:
             return false;
         }
         m_time = Time::Calendar;
+        const std::size_t leaves = m_tree.GetLeafCount();
         Shown("calendar time from the dates in " + std::to_string(dated) + " of " +
-              LeafCountText(m_tree.GetLeafCount()) + "' names");
+              LeafCountText(leaves) + (leaves == 1 ? "'s name" : "' names"));
         return true;
     }
 
@@ -536,7 +537,8 @@ private:
             else
                 Shown(DisplayText(m_options.nodeLabelKey, 40) + " as node labels");
             if (m_labelsLeftOut > 0)
-                Note(std::to_string(m_labelsLeftOut) + " node labels left out for want of room");
+                Note(Counted(m_labelsLeftOut, "node label", "node labels") +
+                     " left out for want of room");
         }
         if (m_colours)
         {
@@ -559,7 +561,7 @@ private:
                      ", as the tree is drawn without branch lengths");
             else
                 Shown(DisplayText(m_options.barKey, 40) + " as bars at " +
-                      std::to_string(m_barsDrawn) + " nodes");
+                      Counted(m_barsDrawn, "node", "nodes"));
         }
     }
 

@@ -83,6 +83,7 @@ Drawn Draw(const std::string& newick, std::size_t leafCount)
 TEST(TreeArt, DrawsTheDeepestLevelThatFits)
 {
     const std::size_t max = KivHost::TreeArt::kMaxLines;
+
     struct Case
     {
         const char* name;
@@ -91,6 +92,7 @@ TEST(TreeArt, DrawsTheDeepestLevelThatFits)
         std::size_t lines;
         std::size_t collapsed;
     };
+
     // The root's line, its one child's, then that child's leaves: max - 2 of them fill the
     // lines exactly; with one more, the child is one line for its subtree.
     const Case cases[] = {
@@ -111,8 +113,7 @@ TEST(TreeArt, DrawsTheDeepestLevelThatFits)
     const std::size_t wide = 3 * max;
     const Drawn drawn = Draw(Star(wide), wide);
     EXPECT_EQ(drawn.collapsed, 0u);
-    EXPECT_EQ(drawn.last,
-              "… and " + std::to_string(wide - drawn.leaves) + " more leaves");
+    EXPECT_EQ(drawn.last, "… and " + std::to_string(wide - drawn.leaves) + " more leaves");
 }
 
 } // namespace

@@ -176,6 +176,9 @@ TEST(AnnotatedLayout, DrawsARangeOfHeightsAsABarOnTheTreesAxis)
     EXPECT_NEAR(root.x + root.width, rootX + 0.5 * perUnit, 1e-9);
     EXPECT_GE(root.x, 0);
 
+    const Drawn one = LayOut(AnnotatedTree("((A:1,B:1)[&hpd={0.5,1}]:1,C:2);"), options);
+    EXPECT_EQ(one.report.shown, std::vector<std::string>{"hpd as bars at 1 node"});
+
     options.cladogram = true;
     const Drawn cladogram = LayOut(tree, options);
     EXPECT_TRUE(cladogram.layout.boxes.empty());

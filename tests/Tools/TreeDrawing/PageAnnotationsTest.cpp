@@ -19,7 +19,8 @@ std::string DecodedBlock(const std::string& page, const std::string& id)
         return "absent";
     const std::size_t from = at + open.size();
     gsize size = 0;
-    guchar* decoded = g_base64_decode(page.substr(from, page.find('<', from) - from).c_str(), &size);
+    guchar* decoded =
+        g_base64_decode(page.substr(from, page.find('<', from) - from).c_str(), &size);
     const std::string text(reinterpret_cast<const char*>(decoded), size);
     g_free(decoded);
     return text;
@@ -37,9 +38,10 @@ TEST(PageWriter, KeepsEachNodesAnnotationsForItsPanel)
               "\nposterior=0.987654321\thpd={1,2}\nloc=Sierra Leone\n\n"
               "x=<script>\xEF\xBF\xBD</script>\n");
     EXPECT_EQ(page.find("<script>\xEF"), std::string::npos);
-    EXPECT_EQ(DecodedBlock(TreeDrawing::PageWriter::Render(DrawingTest::AnnotatedTree("(A,B);"), {}),
-                           "kiv-annotations"),
-              "absent");
+    EXPECT_EQ(
+        DecodedBlock(TreeDrawing::PageWriter::Render(DrawingTest::AnnotatedTree("(A,B);"), {}),
+                     "kiv-annotations"),
+        "absent");
 }
 
 } // namespace
