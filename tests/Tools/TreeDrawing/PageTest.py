@@ -526,6 +526,12 @@ def test_reshape(case):
         leaf = [p for p in state["leafPoints"] if p["name"] == "E"][0]
         page.click(leaf["x"] + 6, leaf["y"])
         expect(page.state()["panel"].startswith("E\n"), page.state()["panel"])
+        # A click on nothing lets the panel follow the pointer; a click on E holds it again.
+        expect(page.click(state["width"] - 5, 5)["panel"].startswith("Point at"), "the panel kept E")
+        other = [p for p in state["leafPoints"] if p["name"] == "D"][0]
+        page.at(other["x"] + 6, other["y"]).perform()
+        expect(page.settled()["panel"].startswith("D\n"), page.state()["panel"])
+        page.click(leaf["x"] + 6, leaf["y"])
         button("panel-reroot")
         state = page.settled()
         expect(state["leafOrder"] == ["E", "D", "A", "C", "B"], state["leafOrder"])

@@ -271,7 +271,8 @@ function hit(x, y) {
 
 function click(x, y) {
   const target = hit(x, y);
-  if (!target) return;
+  // A click on nothing lets the panel follow the pointer again.
+  if (!target) { page.selected = -1; panel.show(-1); return; }
   if (target.kind === 'leaf') { page.selected = target.node; panel.show(target.node); return; }
   if (target.kind === 'node' || (target.kind === 'wedge' && target.wedge.folded)) return toggleFold(target.node);
   // A wedge of the density: zoom in until it opens.
