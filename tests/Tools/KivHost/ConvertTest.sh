@@ -98,6 +98,10 @@ test_convert() {
             fail "$out, appended: status $status, $(head -c 300 appended.txt)$(cat run.err)"
     done
     printf 'kept\n' >appended.txt
+    "$kivhost" convert trees/primates.nex /dev/stderr 2>>appended.txt
+    { echo kept; cat trees/primates.nex; } | cmp -s - appended.txt ||
+        fail "/dev/stderr, appended: $(head -c 300 appended.txt)"
+    printf 'kept\n' >appended.txt
     "$kivhost" convert trees/primates.nex /dev/fd/3 3>>appended.txt 2>run.err
     { echo kept; cat trees/primates.nex; } | cmp -s - appended.txt ||
         fail "/dev/fd/3, appended: $(head -c 300 appended.txt)$(cat run.err)"
