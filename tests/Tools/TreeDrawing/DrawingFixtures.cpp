@@ -3,8 +3,25 @@
 #include <cstdint>
 #include <random>
 
+#include <glib.h>
+
 namespace DrawingTest
 {
+
+std::string PageBlock(const std::string& page, const std::string& id)
+{
+    const std::string open = "<script type=\"application/octet-stream\" id=\"" + id + "\">";
+    const std::size_t start = page.find(open);
+    if (start == std::string::npos)
+        return "missing";
+    const std::size_t from = start + open.size();
+    const std::string text = page.substr(from, page.find("</script>", from) - from);
+    gsize size = 0;
+    guchar* bytes = g_base64_decode(text.c_str(), &size);
+    std::string out(reinterpret_cast<const char*>(bytes), size);
+    g_free(bytes);
+    return out;
+}
 
 std::unique_ptr<NamedTree> MakeTree(const std::string& newick, std::vector<std::string> names)
 {

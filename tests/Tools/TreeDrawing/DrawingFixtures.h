@@ -34,6 +34,9 @@ struct NamedTree
     TreeDrawing::ModelTreeView View() const { return {tree, Names()}; }
 };
 
+// The bytes of a page's data block `id`, base64 decoded; "missing" where the page has none.
+std::string PageBlock(const std::string& page, const std::string& id);
+
 // `newick` set up as the host sets it up; the leaves are named by their own labels unless
 // `names` is given. The text must be well formed.
 std::unique_ptr<NamedTree> MakeTree(const std::string& newick, std::vector<std::string> names = {});

@@ -18,22 +18,6 @@ namespace
 
 using TreeDrawing::PageWriter;
 
-// The bytes of the page's data block `id`.
-std::string Block(const std::string& page, const std::string& id)
-{
-    const std::string open = "<script type=\"application/octet-stream\" id=\"" + id + "\">";
-    const std::size_t start = page.find(open);
-    if (start == std::string::npos)
-        return "missing";
-    const std::size_t from = start + open.size();
-    const std::string text = page.substr(from, page.find("</script>", from) - from);
-    gsize size = 0;
-    guchar* bytes = g_base64_decode(text.c_str(), &size);
-    std::string out(reinterpret_cast<const char*>(bytes), size);
-    g_free(bytes);
-    return out;
-}
-
 template <typename T> std::vector<T> Array(const std::string& bytes)
 {
     std::vector<T> values(bytes.size() / sizeof(T));
@@ -48,23 +32,25 @@ TEST(PageWriter, HoldsTheTreeAsDataBlocks)
     TreeDrawing::DrawingOptions options;
     options.title = "apes.nex";
     const std::string page = PageWriter::Render(named->View(), options);
-    EXPECT_EQ(Array<std::int32_t>(Block(page, "kiv-parents")),
+    EXPECT_EQ(Array<std::int32_t>(DrawingTest::PageBlock(page, "kiv-parents")),
               (std::vector<std::int32_t>{-1, 0, 1, 1, 0}));
-    EXPECT_EQ(Array<float>(Block(page, "kiv-units")), (std::vector<float>{0, 1, 2, 3.5, 3}));
-    EXPECT_EQ(Block(page, "kiv-texts"), "root\n90\nHomo sapiens\nline\xEF\xBF\xBD"
-                                        "break\nPan\n");
-    EXPECT_EQ(Block(page, "kiv-lengths"), "\n1\n1\n2.5\n+3\n");
-    EXPECT_EQ(Block(page, "kiv-labels"), "\n\n\n\n\n");
-    EXPECT_EQ(Block(page, "kiv-heading"), "apes.nex — 3 leaves");
+    EXPECT_EQ(Array<float>(DrawingTest::PageBlock(page, "kiv-units")),
+              (std::vector<float>{0, 1, 2, 3.5, 3}));
+    EXPECT_EQ(DrawingTest::PageBlock(page, "kiv-texts"), "root\n90\nHomo sapiens\nline\xEF\xBF\xBD"
+                                                         "break\nPan\n");
+    EXPECT_EQ(DrawingTest::PageBlock(page, "kiv-lengths"), "\n1\n1\n2.5\n+3\n");
+    EXPECT_EQ(DrawingTest::PageBlock(page, "kiv-labels"), "\n\n\n\n\n");
+    EXPECT_EQ(DrawingTest::PageBlock(page, "kiv-heading"), "apes.nex — 3 leaves");
     EXPECT_NE(page.find("<title>apes.nex — 3 leaves</title>"), std::string::npos);
     EXPECT_NE(page.find("\"byLength\":true"), std::string::npos);
 
     options.cladogram = true;
     options.innerLabels = false;
     const std::string byDepth = PageWriter::Render(named->View(), options);
-    EXPECT_EQ(Array<float>(Block(byDepth, "kiv-units")), (std::vector<float>{0, 1, 2, 2, 1}));
-    EXPECT_EQ(Block(byDepth, "kiv-texts"), "\n\nHomo sapiens\nline\xEF\xBF\xBD"
-                                           "break\nPan\n");
+    EXPECT_EQ(Array<float>(DrawingTest::PageBlock(byDepth, "kiv-units")),
+              (std::vector<float>{0, 1, 2, 2, 1}));
+    EXPECT_EQ(DrawingTest::PageBlock(byDepth, "kiv-texts"), "\n\nHomo sapiens\nline\xEF\xBF\xBD"
+                                                            "break\nPan\n");
 }
 
 TEST(PageWriter, KeepsTheFileOutOfTheMarkupAndRunsOnlyItsOwnScript)
@@ -110,9 +96,9 @@ TEST(PageWriter, DrawsNumbersOfInnerLabelsRoundedAndKeepsThemExact)
     const auto named = DrawingTest::MakeTree(
         "((A:1,B:1)0.9957412139391919:1,(C:1,D:1)7.4065844535792326E-5:1)98;");
     const std::string page = PageWriter::Render(named->View(), {});
-    EXPECT_EQ(Block(page, "kiv-texts"),
+    EXPECT_EQ(DrawingTest::PageBlock(page, "kiv-texts"),
               "98\n0.9957412139391919\nA\nB\n7.4065844535792326E-5\nC\nD\n");
-    EXPECT_EQ(Block(page, "kiv-labels"), "\n0.9957\n\n\n7.407e-5\n\n\n");
+    EXPECT_EQ(DrawingTest::PageBlock(page, "kiv-labels"), "\n0.9957\n\n\n7.407e-5\n\n\n");
 }
 
 TEST(PageWriter, GivesTheScriptTheRulesOfThePictures)
