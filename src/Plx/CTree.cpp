@@ -167,6 +167,8 @@ std::int16_t CTree::SetupFromNewick(const char* newick, char** labels, std::int3
 
 bool CTree::ParseNodes(const char* newick, std::size_t length, std::int32_t count)
 {
+    // One loop, kept whole: the open node, its count of children and the cursor into the copied
+    // texts are the parse's whole state, which steps of their own would hand back and forth.
     // Sized for a tree of `count` leaves whose inner nodes have two children or more, as trees
     // mostly are, and never beyond one node a byte; a tree of more nodes grows the tables.
     const std::size_t leaves = static_cast<std::size_t>(count);

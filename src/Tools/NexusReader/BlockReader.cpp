@@ -145,7 +145,9 @@ BlockReader::RunOn BlockReader::SkipStatement(const char* what, bool trees)
 }
 
 // The words that begin a line inside a statement: the command that they begin, or nothing, the
-// words read then being the statement's own; `last` is the last token read.
+// words read then being the statement's own; `last` is the last token read. One function, as each
+// command's words are read ahead through the same `next`, and what it read is either kept or
+// given back as one.
 BlockReader::RunOn BlockReader::ReadRunOn(const Token& word, bool trees, const Token*& last,
                                           std::vector<NexusTokenizer::Saved>* read)
 {

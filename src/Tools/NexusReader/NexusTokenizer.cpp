@@ -448,6 +448,8 @@ const Token& NexusTokenizer::Next()
 
 NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
 {
+    // One loop over the buffer, kept whole: the next ";", "[", "'" and line breaks found, the
+    // line's tail and the state at a line's start all move with the position and the refills.
     bool lineStart = false;
     m_lineTail.clear();
     for (;;)
