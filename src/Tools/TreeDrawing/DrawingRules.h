@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "Tools/TreeDrawing/Layout.h"
+
 namespace TreeDrawing
 {
 
@@ -44,6 +46,13 @@ constexpr const char* kBackground = "#ffffff";
 // A wedge takes 0.4 of its line above and below its middle, at most this much.
 constexpr double kWedgeHalfPerRow = 0.4;
 constexpr double kMaxWedgeHalf = 12;
+// A node's bar: translucent, so that the lines show through it.
+constexpr Rgb kBarColour = 0x4e79a7;
+constexpr double kBarOpacity = 0.35;
+// Its half height: a share of the row, within bounds.
+constexpr double kBarHalfPerRow = 0.3;
+constexpr double kMinBarHalf = 1.5;
+constexpr double kMaxBarHalf = 5;
 
 inline double FontSizeFor(double rowHeight)
 {

@@ -1,7 +1,9 @@
 #include "Tools/TreeDrawing/PageWriter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <map>
 
 #include <absl/strings/escaping.h>
 #include <glib.h>
@@ -10,11 +12,13 @@
 #include "Tools/TreeDrawing/DisplayText.h"
 #include "Tools/TreeDrawing/DrawingRules.h"
 #include "Tools/TreeDrawing/LabelStyle.h"
+#include "Tools/TreeDrawing/NodeValues.h"
 #include "Tools/TreeDrawing/NumberLabel.h"
 #include "Tools/TreeDrawing/OutputFile.h"
 #include "Tools/TreeDrawing/PageAssets.h"
 #include "Tools/TreeDrawing/PangoTextMeasurer.h"
 #include "Tools/TreeDrawing/SubtreeSummary.h"
+#include "Tools/TreeDrawing/TraitColours.h"
 #include "Tools/TreeDrawing/TreeUnits.h"
 
 namespace TreeDrawing
@@ -110,6 +114,73 @@ TreeData Collect(const TreeView& tree, const DrawingOptions& options)
     return data;
 }
 
+// "<" written as \u003c, so that no text of the JSON can end the block that holds it.
+std::string ScriptSafe(const std::string& json)
+{
+    std::string out;
+    out.reserve(json.size());
+    for (const char c : json)
+        if (c == '<')
+            out += "\\u003c";
+        else
+            out += c;
+    return out;
+}
+
+// One key's choices: its values as node labels (rounded as the pictures round them), the colour
+// of each node's branch as an index into its palette (-1 where it has none) with the legend, and
+// its ranges as bars, from and to in units from the node itself.
+nlohmann::json KeyChoices(const KeyCount& key, const std::vector<std::string_view>& values,
+                          const std::vector<double>& units, double farthest, bool byLength)
+{
+    std::string labels;
+    for (const std::string_view value : values)
+    {
+        std::string shown;
+        AppendDisplayText(shown, value, PageWriter::kMaxTextCharacters);
+        if (!shown.empty())
+            labels += NumberLabel(shown, NumberForm::Rounded);
+        labels += '\n';
+    }
+    const TraitColours colours = ColourTrait(values);
+    std::map<Rgb, int> paletteIndex;
+    nlohmann::json palette = nlohmann::json::array();
+    nlohmann::json ofNode = nlohmann::json::array();
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        if (values[i].empty())
+        {
+            ofNode.push_back(-1);
+            continue;
+        }
+        const Rgb colour = colours.ofNode[i];
+        const auto [at, added] = paletteIndex.try_emplace(colour, static_cast<int>(palette.size()));
+        if (added)
+            palette.push_back(HexColour(colour));
+        ofNode.push_back(at->second);
+    }
+    nlohmann::json legend = nlohmann::json::array();
+    for (const LegendEntry& entry : colours.legend)
+        legend.push_back({{"colour", HexColour(entry.colour)},
+                          {"text", DisplayText(entry.text, PageWriter::kMaxTextCharacters)}});
+    nlohmann::json bars = nlohmann::json::array();
+    for (std::size_t i = 0; byLength && i < values.size(); ++i)
+        if (const std::optional<Range> range = ReadRange(values[i]))
+        {
+            bars.push_back(i);
+            bars.push_back(farthest - range->high - units[i]);
+            bars.push_back(farthest - range->low - units[i]);
+        }
+    return {{"key", DisplayText(key.key, PageWriter::kMaxTextCharacters)},
+            {"nodes", key.nodes},
+            {"labels", labels},
+            {"numeric", colours.numeric},
+            {"palette", palette},
+            {"colours", ofNode},
+            {"legend", legend},
+            {"bars", bars}};
+}
+
 void AppendBlock(std::string& out, const char* id, const void* data, std::size_t size)
 {
     out += "<script type=\"application/octet-stream\" id=\"";
@@ -119,7 +190,13 @@ void AppendBlock(std::string& out, const char* id, const void* data, std::size_t
     out += "</script>\n";
 }
 
-std::string Head(const std::string& title)
+// The choices of an annotated tree, filled with its keys by the script.
+constexpr const char* kChoiceControls =
+    "<label>Node labels <select id=\"node-labels\"></select></label>\n"
+    "<label>Colour by <select id=\"colour-by\"></select></label>\n"
+    "<label>Node bars <select id=\"node-bars\"></select></label>\n";
+
+std::string Head(const std::string& title, bool annotated)
 {
     std::string titleText;
     AppendMarkupText(titleText, title);
@@ -145,7 +222,8 @@ std::string Head(const std::string& title)
            "&#8599;</button>\n"
            "<button id=\"reset\" title=\"The tree as the file has it\">Reset</button>\n"
            "<button id=\"save-svg\" title=\"Save this view as SVG\">Save SVG</button>\n"
-           "<button id=\"save-png\" title=\"Save this view as PNG\">Save PNG</button>\n"
+           "<button id=\"save-png\" title=\"Save this view as PNG\">Save PNG</button>\n" +
+           std::string(annotated ? kChoiceControls : "") +
            "</header>\n<main><canvas id=\"tree\"></canvas><div id=\"tip\" hidden></div>\n"
            "<aside id=\"panel\"><pre id=\"panel-text\"></pre>\n<div class=\"actions\">"
            "<button id=\"copy-names\">Copy names</button><button id=\"panel-fold\">Fold</button>"
@@ -198,16 +276,39 @@ std::string PageWriter::Rules(bool byLength, bool innerLabels)
         {"byLength", byLength},
         {"innerLabels", innerLabels},
     };
-    // "<" written as \u003c, so that no text of the rules can end the block that holds them.
-    std::string json = rules.dump();
-    std::string out;
-    out.reserve(json.size());
-    for (const char c : json)
-        if (c == '<')
-            out += "\\u003c";
-        else
-            out += c;
-    return out;
+    return ScriptSafe(rules.dump());
+}
+
+std::string PageWriter::Choices(const TreeView& tree, const DrawingOptions& options)
+{
+    std::vector<KeyCount> keys = AnnotationKeys(tree);
+    if (keys.size() > kMaxChoiceKeys)
+    {
+        // The keys that most nodes carry, shown in byte order still.
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const KeyCount& a, const KeyCount& b) { return a.nodes > b.nodes; });
+        keys.resize(kMaxChoiceKeys);
+        std::sort(keys.begin(), keys.end(),
+                  [](const KeyCount& a, const KeyCount& b) { return a.key < b.key; });
+    }
+    const TreeUnits measured = MeasureUnits(tree, options.cladogram);
+    const double farthest = measured.units.empty()
+                                ? 0
+                                : *std::max_element(measured.units.begin(), measured.units.end());
+    nlohmann::json list = nlohmann::json::array();
+    for (const KeyCount& key : keys)
+        list.push_back(KeyChoices(key, NodeValues(tree, key.key), measured.units, farthest,
+                                  measured.byLength));
+    const nlohmann::json choices = {
+        {"bar",
+         {{"colour", HexColour(kBarColour)},
+          {"opacity", kBarOpacity},
+          {"halfPerRow", kBarHalfPerRow},
+          {"minHalf", kMinBarHalf},
+          {"maxHalf", kMaxBarHalf}}},
+        {"keys", list},
+    };
+    return ScriptSafe(choices.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 std::string PageWriter::Render(const TreeView& tree, const DrawingOptions& options)
@@ -215,9 +316,9 @@ std::string PageWriter::Render(const TreeView& tree, const DrawingOptions& optio
     const std::size_t leafCount = tree.GetLeafCount();
     const std::string title = DisplayText(options.title, kMaxTextCharacters);
     const std::string heading = (title.empty() ? "" : title + " — ") + LeafCountText(leafCount);
-    std::string page = Head(heading);
+    const TreeData data = Collect(tree, options);
+    std::string page = Head(heading, data.annotated);
     {
-        const TreeData data = Collect(tree, options);
         page.reserve(page.size() +
                      (data.parents.size() * 8 + data.texts.size() + data.labels.size() +
                       data.lengths.size()) *
@@ -232,7 +333,11 @@ std::string PageWriter::Render(const TreeView& tree, const DrawingOptions& optio
         AppendBlock(page, "kiv-labels", data.labels.data(), data.labels.size());
         AppendBlock(page, "kiv-lengths", data.lengths.data(), data.lengths.size());
         if (data.annotated)
+        {
             AppendBlock(page, "kiv-annotations", data.annotations.data(), data.annotations.size());
+            page += "<script type=\"application/json\" id=\"kiv-choices\">" +
+                    Choices(tree, options) + "</script>\n";
+        }
     }
     // One function's scope, bundled from the page's modules, so its names stay its own.
     page += "<script>";

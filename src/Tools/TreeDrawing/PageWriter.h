@@ -24,12 +24,21 @@ public:
     // The longest name or label that the page shows, in code points.
     static constexpr std::size_t kMaxTextCharacters = 200;
 
+    // The most annotation keys that the page offers to choose from.
+    static constexpr std::size_t kMaxChoiceKeys = 64;
+
     static std::string Render(const TreeView& tree, const DrawingOptions& options);
 
     // The sizes, colours and words that the page's script lays the tree out with, as JSON: the
     // constants of the pictures (DrawingRules.h, SubtreeSummary.h, LabelStyles), nothing of the
     // file but whether it is drawn by length and with inner labels.
     static std::string Rules(bool byLength, bool innerLabels);
+
+    // What the page's choices of an annotated tree show, as JSON, by key (in byte order, the
+    // kMaxChoiceKeys that most nodes carry): the labels as drawn (NumberLabel, rounded), the
+    // branch colours and legend (TraitColours), the ranges as bars (ReadRange, from the farthest
+    // leaf as the pictures measure them), so that the script restates none of those rules.
+    static std::string Choices(const TreeView& tree, const DrawingOptions& options);
 
     // Throws DrawingError, naming the file `shownName` (or `path`), when it cannot be written.
     static void Write(const std::string& page, const std::string& path,

@@ -31,9 +31,6 @@ constexpr int kDefaultMinWidth = 800;
 constexpr int kDefaultMaxWidth = 1600;
 constexpr int kDefaultMinHeight = 240;
 constexpr int kDefaultMaxHeight = 4000;
-// A node's bar: translucent, so that the lines show through it.
-constexpr Rgb kBarColour = 0x4e79a7;
-constexpr double kBarOpacity = 0.35;
 
 std::string Shortest(double value)
 {
@@ -487,7 +484,7 @@ private:
         const double to = std::min(X(m_farthest - range->low), static_cast<double>(m_layout.width));
         if (to <= from)
             return;
-        const double half = std::clamp(m_rowHeight * 0.3, 1.5, 5.0);
+        const double half = std::clamp(m_rowHeight * kBarHalfPerRow, kMinBarHalf, kMaxBarHalf);
         m_layout.boxes.push_back({from, y - half, to - from, 2 * half, kBarColour, kBarOpacity});
         ++m_barsDrawn;
     }

@@ -705,6 +705,79 @@ def test_large(case):
         page.close()
 
 
+ANNOTATED = """#NEXUS
+begin trees;
+\ttranslate 1 'EBOV|KR|2014-05-27', 2 'EBOV|G3687|2014-08-04', 3 'EBOV|KX|2014-10-05', 4 Z;
+\ttree TREE1 = [&R] (((1[&location="Sierra Leone",height=0]:0.25,2[&location=Guinea,height=0.22]:0.03)\
+[&posterior=0.987654,location=Guinea,height=0.25,height_95%_HPD={0.2,0.3}]:0.1,3[&location=Guinea,height=0.05]:0.3)\
+[&posterior=1,location=Guinea,height=0.35,height_95%_HPD={0.3,0.45}]:0.05,4[&location=Liberia,height=0.35]:0.05)\
+[&posterior=1,height=0.4,height_95%_HPD={0.4,0.5},x="<img src=x onerror=alert(1)>"];
+end;
+"""
+
+
+def test_choices(case):
+    """Node labels, colour by and node bars of an annotated tree, chosen in the page: the labels
+    as the pictures round them and apart, the legend most frequent first, the bars on and off,
+    and a hostile value drawn as text."""
+    from selenium.webdriver.support.ui import Select
+    page = Page(case.draw(case.write("annotated.nex", ANNOTATED)), size=(900, 500))
+    try:
+        def choose(menu, key):
+            Select(page.driver.find_element(By.ID, menu)).select_by_visible_text(key)
+            return page.settled()
+
+        def of_kind(state, kind):
+            return [t for t in state["texts"] if t["kind"] == kind]
+
+        state = page.state()
+        options = [o.text for o in Select(page.driver.find_element(By.ID, "node-labels")).options]
+        expect(options == ["none", "height", "height_95%_HPD", "location", "posterior", "x"], options)
+        bar_options = [o.text for o in Select(page.driver.find_element(By.ID, "node-bars")).options]
+        expect(bar_options == ["none", "height_95%_HPD"], bar_options)
+        expect(not of_kind(state, "node-label") and not state["drawnBars"], state["texts"])
+
+        state = choose("node-labels", "posterior")
+        labels = of_kind(state, "node-label")
+        expect(sorted(t["text"] for t in labels) == ["0.9877", "1", "1"], labels)
+        for i, a in enumerate(labels):
+            for b in labels[i + 1:]:
+                apart = (a["x"] + a["width"] <= b["x"] or b["x"] + b["width"] <= a["x"] or
+                         a["y"] + a["height"] <= b["y"] or b["y"] + b["height"] <= a["y"])
+                expect(apart, (a, b))
+
+        state = choose("colour-by", "location")
+        legend = [t["text"] for t in of_kind(state, "legend")]
+        expect(legend == ["location", "Guinea", "Liberia", "Sierra Leone"], legend)
+        expect(state["colouredBranches"] > 0, state["colouredBranches"])
+        svg = page.driver.execute_script("return window.kivPage.svg()")
+        expect("Sierra Leone" in svg and 'stroke="#4e79a7"' in svg, svg)
+        state = choose("colour-by", "none")
+        expect(not of_kind(state, "legend") and state["colouredBranches"] == 0, state["texts"])
+
+        state = choose("node-bars", "height_95%_HPD")
+        expect(len(state["drawnBars"]) == 3 and state["choices"]["bars"] == "height_95%_HPD",
+               state["drawnBars"])
+        # The root's range {0.4,0.5} lies from the root back into the time before it: clipped.
+        expect(all(b["width"] > 0 for b in state["drawnBars"]), state["drawnBars"])
+        state = choose("node-bars", "none")
+        expect(not state["drawnBars"], state["drawnBars"])
+
+        state = choose("node-labels", "x")
+        labels = [t["text"] for t in of_kind(state, "node-label")]
+        expect(labels == ["<img src=x onerror=alert(1)>"], labels)
+        expect(not page.driver.find_elements(By.TAG_NAME, "img"), "an element made of a value")
+        try:
+            page.driver.switch_to.alert
+            raise AssertionError("a value ran as script")
+        except NoAlertPresentException:
+            pass
+        state = choose("node-labels", "none")
+        expect(not of_kind(state, "node-label"), state["texts"])
+    finally:
+        page.close()
+
+
 def main():
     if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)

@@ -3,6 +3,7 @@
 // hits it and the page's state reports it, so that all three agree on what is on the screen.
 
 import { choose } from './choose.js';
+import { legendLayout } from './choices.js';
 import { fontSizeFor, lineWidthFor, scaleLength, summaryText, wedgeHalfHeight } from './layout.js';
 import { countWithin } from './search.js';
 import { fitText } from './text.js';
@@ -56,22 +57,45 @@ export function compose(view) {
   const readable = rules.minNameRow;
   const { shown, opened } = choose({ tree, rows, folded: view.folded, t, height: frame.bottom, rules });
   const lineWidth = lineWidthFor(rules, t.ky);
+  const choice = view.choice || {};
   const segments = [];
-  const line = (x1, y1, x2, y2) => segments.push(x1, y1, x2, y2);
-  const nodes = [], leaves = [], wedges = [], marks = [], candidates = [];
-  const branch = (v, y) => { if (v > 0) line(t.applyX(units[parents[v]]), y, t.applyX(units[v]), y); };
+  // The colour of each segment where the branches are coloured by a key; null for the lines'.
+  const colours = choice.colour ? [] : null;
+  let colour = null;
+  const line = (x1, y1, x2, y2) => { segments.push(x1, y1, x2, y2); if (colours) colours.push(colour); };
+  const nodes = [], leaves = [], wedges = [], marks = [], bars = [], candidates = [];
+  const branch = (v, y) => {
+    if (colours) colour = choice.colour(v);
+    if (v > 0) line(t.applyX(units[parents[v]]), y, t.applyX(units[v]), y);
+  };
+  const bar = choice.bar ? choice.bar.style : null;
   for (const v of opened) {
     const x = t.applyX(units[v]), y = t.applyY(rows.row[v]);
     branch(v, y);
     const first = children[childStart[v]], last = children[childStart[v + 1] - 1];
     line(x, Math.max(t.applyY(rows.row[first]), -2), x, Math.min(t.applyY(rows.row[last]), frame.bottom + 2));
     nodes.push({ node: v, x, y, parentX: v > 0 ? t.applyX(units[parents[v]]) : x });
-    const label = rules.innerLabels ? view.shown(v) : '';
+    const range = bar ? choice.bar.of(v) : null;
+    if (range) {
+      const half = Math.min(Math.max(t.ky * bar.halfPerRow, bar.minHalf), bar.maxHalf);
+      const from = Math.max(t.applyX(units[v] + range[0]), 0), to = Math.min(t.applyX(units[v] + range[1]), width);
+      if (to > from) bars.push({ node: v, x: from, y: y - half, width: to - from, height: 2 * half });
+    }
+    const chosen = !!choice.label;
+    const label = chosen ? choice.label(v) : rules.innerLabels ? view.shown(v) : '';
     if (label && t.ky >= readable) {
       const size = fontSizeFor(rules, t.ky) * rules.innerFontScale;
-      candidates.push({ kind: 'inner', full: view.label(v), text: label, size, node: v, priority: 2,
+      candidates.push({ kind: chosen ? 'node-label' : 'inner', style: 'inner', inner: true, full: chosen ? label : view.label(v),
+        text: label, size, node: v, priority: 2,
         x: v === 0 ? x + rules.gap : x - rules.innerLabelBack, anchorEnd: v !== 0, baseline: y - lineWidth - rules.innerLabelRise });
     }
+  }
+  if (choice.legend) {
+    const size = rules.scaleFont;
+    const legend = legendLayout({ ...choice.legend, right: width - rules.margin, top: frame.top, size, measure,
+      bold: rules.styles.leaf.bold, gap: rules.gap, background: rules.background });
+    marks.push(...legend.marks);
+    candidates.push(...legend.candidates);
   }
   const current = view.current;
   for (const item of shown) {
@@ -105,7 +129,7 @@ export function compose(view) {
   }
   const texts = placeTexts(view, candidates, segments);
   const scale = scaleBar(view);
-  return { segments, lineWidth, nodes, leaves, wedges, marks, texts, scale, transform: t, width, height };
+  return { segments, colours, lineWidth, nodes, leaves, wedges, marks, bars, barStyle: bar, texts, scale, transform: t, width, height };
 }
 
 // The texts that fit: each cut to the room before the canvas's right margin, none over another,
@@ -118,10 +142,10 @@ function placeTexts(view, candidates, segments) {
   const placed = [];
   candidates.sort((a, b) => a.priority - b.priority || (a.y ?? a.baseline) - (b.y ?? b.baseline));
   for (const c of candidates) {
-    const style = rules.styles[c.kind];
+    const style = rules.styles[c.style || c.kind];
     const measureAt = (text) => measure(text, c.size, style.bold);
     let text, x, y, box;
-    if (c.kind === 'inner') {
+    if (c.inner) {
       text = c.text;
       const w = measureAt(text);
       x = c.anchorEnd ? c.x - w : c.x;
@@ -144,7 +168,7 @@ function placeTexts(view, candidates, segments) {
     if (box.y < -e || box.y + box.height > frame.bottom + e || box.x < -e || box.x + box.width > view.width + e) continue;
     if (placed.some((p) => overlaps(p.box, box))) continue;
     placed.push({ kind: c.kind, text, full: c.full, x, y, size: c.size, bold: style.bold, colour: style.colour,
-      baseline: c.kind === 'inner' ? 'alphabetic' : 'middle', box, node: c.node, highlight: c.highlight || null });
+      baseline: c.inner ? 'alphabetic' : 'middle', box, node: c.node, highlight: c.highlight || null });
   }
   return placed;
 }

@@ -13,6 +13,7 @@ import { Transform } from './transform.js';
 import { Tree, ladderize, midpointRoot, reroot, rotate } from './tree.js';
 import { connectInput } from './input.js';
 import { Panel, annotationsOf, describe } from './panel.js';
+import { readChoices } from './choices.js';
 
 const rules = JSON.parse(document.getElementById('kiv-rules').textContent);
 
@@ -51,6 +52,9 @@ const annotations = (id) => {
   if (!annotationLines) annotationLines = new Lines(decoder.decode(bytesOf('kiv-annotations')), count);
   return annotationsOf(annotationLines.get(id));
 };
+// The choices of an annotated tree; none without annotations.
+const choicesBlock = document.getElementById('kiv-choices');
+const choices = choicesBlock ? readChoices(JSON.parse(choicesBlock.textContent), count) : null;
 const heading = decoder.decode(bytesOf('kiv-heading'));
 const fileTree = new Tree(fileParents, Float64Array.from(new Float32Array(bytesOf('kiv-units').buffer)));
 
@@ -79,6 +83,9 @@ const page = {
   current: -1,
   searched: '',
   selected: -1,
+  labelKey: null, // the chosen keys, or null
+  colourKey: null,
+  barKey: null,
 };
 
 const name = (v) => texts.get(page.tree.id[v]);
@@ -101,10 +108,24 @@ function measure(text, size, bold) {
 
 const screenFrame = () => frameOf(rules, page.width, page.height, false);
 
+// What the chosen keys draw, by local node; the values follow the node's label through a reroot,
+// as its annotations do.
+function chosen() {
+  if (!choices) return null;
+  const id = (v) => page.tree.labelId[v];
+  const { labelKey: l, colourKey: c, barKey: b } = page;
+  return {
+    label: l && ((v) => l.label(id(v))),
+    colour: c && ((v) => c.colour(id(v))),
+    legend: c && { title: c.key, entries: c.legend },
+    bar: b && { style: choices.bar, of: (v) => b.bar(id(v)) },
+  };
+}
+
 function view(t = page.t) {
   return { tree: page.tree, rows: page.rows, folded: page.folded, t, width: page.width, height: page.height, rules,
     frame: screenFrame(), measure, name, label: labelOf, shown: shownLabel, matches: page.matches,
-    current: page.current >= 0 ? page.matches[page.current] : -1 };
+    current: page.current >= 0 ? page.matches[page.current] : -1, choice: chosen() };
 }
 
 // The view's rules, on the page as it is now.
@@ -348,6 +369,25 @@ document.getElementById('reset').addEventListener('click', () => {
   panel.show(-1);
 });
 
+// The choices' menus: "none" and the keys, by their names as text.
+function connectChoice(id, keys, set) {
+  const select = document.getElementById(id);
+  const option = (text, value) => {
+    const o = document.createElement('option');
+    o.textContent = text;
+    o.value = value;
+    select.appendChild(o);
+  };
+  option('none', '');
+  keys.forEach((k) => option(k.key, String(choices.keys.indexOf(k))));
+  select.addEventListener('change', () => { set(select.value === '' ? null : choices.keys[Number(select.value)]); redraw(); });
+}
+if (choices) {
+  connectChoice('node-labels', choices.keys, (k) => { page.labelKey = k; });
+  connectChoice('colour-by', choices.keys, (k) => { page.colourKey = k; });
+  connectChoice('node-bars', choices.keys.filter((k) => k.hasBars), (k) => { page.barKey = k; });
+}
+
 connectInput({ canvas, tip, searchBox, hover, click, panBy, zoomAt, step, runSearch, redraw: () => redraw(),
   resize: () => { resize(); if (page.fitted) fit(); else { page.t = settle(page.t); redraw(); } } });
 
@@ -377,6 +417,9 @@ Object.defineProperty(window, 'kivPage', {
         openNodes: f.nodes.slice(0, 2000).map((p) => ({ node: p.node, x: p.x, y: p.y, leaves: tree.leavesIn(p.node) })),
         leafPoints: f.leaves.slice(0, 2000).map((p) => ({ node: p.node, name: name(p.node), x: p.x, y: p.y, labelled: named.has(p.node) })),
         leafOrder: tree.leafCount <= 5000 ? Array.from(tree.leafNode, (v) => name(v)) : null,
+        choices: choices && { labels: page.labelKey?.key ?? null, colour: page.colourKey?.key ?? null, bars: page.barKey?.key ?? null },
+        drawnBars: (f.bars || []).slice(0, 2000).map(box),
+        colouredBranches: f.colours ? f.colours.filter((c) => c).length : 0,
         panel: panel.text(), copied: panel.copied ?? null, tip: tip.hidden ? null : tip.textContent,
       });
     },

@@ -13,10 +13,19 @@ export function paintCanvas(context, frame, rules) {
   context.strokeStyle = rules.lineColour;
   context.lineWidth = frame.lineWidth;
   context.lineCap = 'square';
-  context.beginPath();
-  const s = frame.segments;
-  for (let k = 0; k < s.length; k += 4) { context.moveTo(s[k], s[k + 1]); context.lineTo(s[k + 2], s[k + 3]); }
-  context.stroke();
+  for (const [colour, s] of strokesOf(frame, rules)) {
+    context.strokeStyle = colour;
+    context.beginPath();
+    for (let k = 0; k < s.length; k += 4) { context.moveTo(s[k], s[k + 1]); context.lineTo(s[k + 2], s[k + 3]); }
+    context.stroke();
+  }
+  context.strokeStyle = rules.lineColour;
+  if (frame.bars && frame.bars.length) {
+    context.globalAlpha = frame.barStyle.opacity;
+    context.fillStyle = frame.barStyle.colour;
+    for (const b of frame.bars) context.fillRect(b.x, b.y, b.width, b.height);
+    context.globalAlpha = 1;
+  }
   for (const w of frame.wedges) {
     context.beginPath();
     context.moveTo(w.tipX, w.tipY);
@@ -55,6 +64,20 @@ export function paintCanvas(context, frame, rules) {
   }
 }
 
+// The segments grouped by colour, the lines' own colour first.
+export function strokesOf(frame, rules) {
+  const s = frame.segments;
+  if (!frame.colours) return [[rules.lineColour, s]];
+  const groups = new Map([[rules.lineColour, []]]);
+  for (let k = 0; k < s.length; k += 4) {
+    const colour = frame.colours[k / 4] || rules.lineColour;
+    let group = groups.get(colour);
+    if (!group) groups.set(colour, (group = []));
+    group.push(s[k], s[k + 1], s[k + 2], s[k + 3]);
+  }
+  return [...groups];
+}
+
 const SVG = 'http://www.w3.org/2000/svg';
 const fixed = (v) => (Math.round(v * 100) / 100).toString();
 
@@ -77,10 +100,14 @@ export function frameToSvg(frame, rules, title) {
   const clip = make('clipPath', { id: 'tree' });
   make('rect', { x: 0, y: 0, width: frame.width, height: frame.height - (frame.scale ? rules.margin + rules.scaleBand : 0) }, clip);
   const tree = make('g', { 'clip-path': 'url(#tree)', stroke: rules.lineColour, 'stroke-width': frame.lineWidth, 'stroke-linecap': 'square' });
-  let d = '';
-  const s = frame.segments;
-  for (let k = 0; k < s.length; k += 4) d += 'M' + fixed(s[k]) + ' ' + fixed(s[k + 1]) + 'L' + fixed(s[k + 2]) + ' ' + fixed(s[k + 3]);
-  if (d) make('path', { d, fill: 'none' }, tree);
+  for (const [colour, s] of strokesOf(frame, rules)) {
+    let d = '';
+    for (let k = 0; k < s.length; k += 4) d += 'M' + fixed(s[k]) + ' ' + fixed(s[k + 1]) + 'L' + fixed(s[k + 2]) + ' ' + fixed(s[k + 3]);
+    if (d) make('path', colour === rules.lineColour ? { d, fill: 'none' } : { d, fill: 'none', stroke: colour }, tree);
+  }
+  for (const b of frame.bars || [])
+    make('rect', { x: fixed(b.x), y: fixed(b.y), width: fixed(b.width), height: fixed(b.height), fill: frame.barStyle.colour,
+      'fill-opacity': frame.barStyle.opacity, stroke: 'none' }, tree);
   for (const w of frame.wedges)
     make('path', { d: 'M' + fixed(w.tipX) + ' ' + fixed(w.tipY) + 'L' + fixed(w.baseX) + ' ' + fixed(w.baseTop) + 'L' + fixed(w.baseX) + ' ' + fixed(w.baseBottom) + 'Z', fill: w.fill }, tree);
   for (const m of frame.marks) make('rect', { x: fixed(m.x), y: fixed(m.y), width: fixed(m.width), height: fixed(m.height), fill: m.fill, stroke: 'none' }, tree);
