@@ -248,9 +248,15 @@ private:
         if (page)
         {
             pageText = Drawn([&] { return PageWriter::Render(view, m_options); });
-            if (ShowsAnnotations())
-                report.notes.emplace_back("the page shows annotations in its panel, not as "
-                                          "--node-labels, --colour-by and --node-bars ask");
+            // Every key is the page's to show, in its panel and its menus.
+            if (!keys.empty())
+                report.notes.emplace_back(
+                    "the page offers " +
+                    (keys.size() == 1 ? std::string("its annotation key")
+                                      : "its " + std::to_string(keys.size()) + " annotation keys") +
+                    " in its menus" +
+                    (ShowsAnnotations() ? ", those asked for chosen when it opens" : ""));
+            return TreeDrawing::ReportText(report, {}, m_options);
         }
         else
         {

@@ -131,15 +131,14 @@ std::string ScriptSafe(const std::string& json)
 // of each node's branch as an index into its palette (-1 where it has none) with the legend, and
 // its ranges as bars, from and to in units from the node itself.
 nlohmann::json KeyChoices(const KeyCount& key, const std::vector<std::string_view>& values,
-                          const std::vector<double>& units, double farthest, bool byLength)
+                          NumberForm form, const std::vector<double>& units, double farthest,
+                          bool byLength)
 {
     std::string labels;
     for (const std::string_view value : values)
     {
-        std::string shown;
-        AppendDisplayText(shown, value, PageWriter::kMaxTextCharacters);
-        if (!shown.empty())
-            labels += NumberLabel(shown, NumberForm::Rounded);
+        if (!value.empty())
+            AppendDisplayText(labels, NumberLabel(value, form), PageWriter::kMaxTextCharacters);
         labels += '\n';
     }
     const TraitColours colours = ColourTrait(values);
@@ -282,11 +281,16 @@ std::string PageWriter::Rules(bool byLength, bool innerLabels)
 std::string PageWriter::Choices(const TreeView& tree, const DrawingOptions& options)
 {
     std::vector<KeyCount> keys = AnnotationKeys(tree);
+    const auto asked = [&](const KeyCount& k) {
+        return k.key == options.nodeLabelKey || k.key == options.colourKey ||
+               k.key == options.barKey;
+    };
     if (keys.size() > kMaxChoiceKeys)
     {
-        // The keys that most nodes carry, shown in byte order still.
+        // The keys asked for and those that most nodes carry, shown in byte order still.
         std::stable_sort(keys.begin(), keys.end(),
-                         [](const KeyCount& a, const KeyCount& b) { return a.nodes > b.nodes; });
+                         [&](const KeyCount& a, const KeyCount& b)
+                         { return asked(a) != asked(b) ? asked(a) : a.nodes > b.nodes; });
         keys.resize(kMaxChoiceKeys);
         std::sort(keys.begin(), keys.end(),
                   [](const KeyCount& a, const KeyCount& b) { return a.key < b.key; });
@@ -296,9 +300,19 @@ std::string PageWriter::Choices(const TreeView& tree, const DrawingOptions& opti
                                 ? 0
                                 : *std::max_element(measured.units.begin(), measured.units.end());
     nlohmann::json list = nlohmann::json::array();
+    // What the options ask for is chosen when the page opens: an index into the keys, or -1.
+    nlohmann::json chosen = {{"labels", -1}, {"colour", -1}, {"bars", -1}};
     for (const KeyCount& key : keys)
-        list.push_back(KeyChoices(key, NodeValues(tree, key.key), measured.units, farthest,
-                                  measured.byLength));
+    {
+        const int index = static_cast<int>(list.size());
+        for (const auto& [choice, wanted] :
+             {std::pair{"labels", &options.nodeLabelKey}, std::pair{"colour", &options.colourKey},
+              std::pair{"bars", &options.barKey}})
+            if (key.key == *wanted)
+                chosen[choice] = index;
+        list.push_back(KeyChoices(key, NodeValues(tree, key.key), options.labelForm, measured.units,
+                                  farthest, measured.byLength));
+    }
     const nlohmann::json choices = {
         {"bar",
          {{"colour", HexColour(kBarColour)},
@@ -307,6 +321,7 @@ std::string PageWriter::Choices(const TreeView& tree, const DrawingOptions& opti
           {"minHalf", kMinBarHalf},
           {"maxHalf", kMaxBarHalf}}},
         {"keys", list},
+        {"chosen", chosen},
     };
     return ScriptSafe(choices.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }

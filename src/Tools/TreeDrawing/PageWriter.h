@@ -34,10 +34,12 @@ public:
     // file but whether it is drawn by length and with inner labels.
     static std::string Rules(bool byLength, bool innerLabels);
 
-    // What the page's choices of an annotated tree show, as JSON, by key (in byte order, the
-    // kMaxChoiceKeys that most nodes carry): the labels as drawn (NumberLabel, rounded), the
-    // branch colours and legend (TraitColours), the ranges as bars (ReadRange, from the farthest
-    // leaf as the pictures measure them), so that the script restates none of those rules.
+    // What the page's choices of an annotated tree show, as JSON, by key (in byte order; the
+    // keys that `options` asks for and those that most nodes carry, kMaxChoiceKeys at most): the
+    // labels as drawn (NumberLabel, in the options' form), the branch colours and legend
+    // (TraitColours), the ranges as bars (ReadRange, from the farthest leaf as the pictures
+    // measure them), so that the script restates none of those rules; and the keys that the
+    // options' --node-labels, --colour-by and --node-bars choose when the page opens.
     static std::string Choices(const TreeView& tree, const DrawingOptions& options);
 
     // Throws DrawingError, naming the file `shownName` (or `path`), when it cannot be written.

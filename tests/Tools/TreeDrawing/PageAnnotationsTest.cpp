@@ -56,6 +56,16 @@ TEST(PageWriter, GivesEachKeysLabelsColoursLegendAndBars)
     EXPECT_EQ(loc["bars"], nlohmann::json::array());
     EXPECT_EQ(choices["keys"][2]["labels"], "\n0.9877\n\n\n\n");
     EXPECT_EQ(choices["keys"][3]["labels"], "\n\n\n\n</script><b>\n");
+    EXPECT_EQ(choices["chosen"], nlohmann::json::parse(R"({"labels":-1,"colour":-1,"bars":-1})"));
+    // What the options ask for, chosen when the page opens, its labels in the form asked for.
+    TreeDrawing::DrawingOptions asked;
+    asked.nodeLabelKey = "posterior";
+    asked.labelForm = TreeDrawing::NumberForm::Percent;
+    asked.barKey = "hpd";
+    const nlohmann::json chosen =
+        nlohmann::json::parse(TreeDrawing::PageWriter::Choices(annotated, asked));
+    EXPECT_EQ(chosen["chosen"], nlohmann::json::parse(R"({"labels":2,"colour":-1,"bars":0})"));
+    EXPECT_EQ(chosen["keys"][2]["labels"], "\n98.8%\n\n\n\n");
     // Neither the block nor the menus without annotations.
     const std::string plain =
         TreeDrawing::PageWriter::Render(DrawingTest::AnnotatedTree("(A,B);"), {});

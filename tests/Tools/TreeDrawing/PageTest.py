@@ -721,14 +721,15 @@ def test_choices(case):
     as the pictures round them and apart, the legend most frequent first, the bars on and off,
     and a hostile value drawn as text."""
     from selenium.webdriver.support.ui import Select
+
+    def of_kind(state, kind):
+        return [t for t in state["texts"] if t["kind"] == kind]
+
     page = Page(case.draw(case.write("annotated.nex", ANNOTATED)), size=(900, 500))
     try:
         def choose(menu, key):
             Select(page.driver.find_element(By.ID, menu)).select_by_visible_text(key)
             return page.settled()
-
-        def of_kind(state, kind):
-            return [t for t in state["texts"] if t["kind"] == kind]
 
         state = page.state()
         options = [o.text for o in Select(page.driver.find_element(By.ID, "node-labels")).options]
@@ -774,6 +775,23 @@ def test_choices(case):
             pass
         state = choose("node-labels", "none")
         expect(not of_kind(state, "node-label"), state["texts"])
+    finally:
+        page.close()
+    # What the command line asks for is chosen when the page opens, in the form it asks for.
+    asked = os.path.join(case.folder, "asked.html")
+    subprocess.run([case.kivhost, "draw", os.path.join(case.folder, "annotated.nex"), "-o", asked,
+                    "--node-labels", "posterior", "--percent", "--colour-by", "location"],
+                   check=True)
+    page = Page(asked, size=(900, 500))
+    try:
+        state = page.state()
+        expect(state["choices"] == {"labels": "posterior", "colour": "location", "bars": None},
+               state["choices"])
+        labels = sorted(t["text"] for t in of_kind(state, "node-label"))
+        expect(labels == ["100%", "100%", "98.8%"], labels)
+        expect(of_kind(state, "legend"), state["texts"])
+        selected = Select(page.driver.find_element(By.ID, "colour-by")).first_selected_option.text
+        expect(selected == "location", selected)
     finally:
         page.close()
 

@@ -29,7 +29,7 @@ export function readChoices(json, count) {
       },
     };
   });
-  return { bar: json.bar, keys };
+  return { bar: json.bar, keys, chosen: json.chosen };
 }
 
 // The legend in the top right corner of the tree's part of the frame: a swatch and a text an

@@ -370,7 +370,7 @@ document.getElementById('reset').addEventListener('click', () => {
 });
 
 // The choices' menus: "none" and the keys, by their names as text.
-function connectChoice(id, keys, set) {
+function connectChoice(id, keys, set, chosen) {
   const select = document.getElementById(id);
   const option = (text, value) => {
     const o = document.createElement('option');
@@ -380,12 +380,17 @@ function connectChoice(id, keys, set) {
   };
   option('none', '');
   keys.forEach((k) => option(k.key, String(choices.keys.indexOf(k))));
+  if (chosen >= 0 && keys.includes(choices.keys[chosen])) {
+    select.value = String(chosen);
+    set(choices.keys[chosen]);
+  }
   select.addEventListener('change', () => { set(select.value === '' ? null : choices.keys[Number(select.value)]); redraw(); });
 }
 if (choices) {
-  connectChoice('node-labels', choices.keys, (k) => { page.labelKey = k; });
-  connectChoice('colour-by', choices.keys, (k) => { page.colourKey = k; });
-  connectChoice('node-bars', choices.keys.filter((k) => k.hasBars), (k) => { page.barKey = k; });
+  const { chosen } = choices;
+  connectChoice('node-labels', choices.keys, (k) => { page.labelKey = k; }, chosen.labels);
+  connectChoice('colour-by', choices.keys, (k) => { page.colourKey = k; }, chosen.colour);
+  connectChoice('node-bars', choices.keys.filter((k) => k.hasBars), (k) => { page.barKey = k; }, chosen.bars);
 }
 
 connectInput({ canvas, tip, searchBox, hover, click, panBy, zoomAt, step, runSearch, redraw: () => redraw(),
