@@ -92,7 +92,10 @@ public:
         command.footer(
             "A file that the plug-in cannot read, or whose tree the host's model "
             "refuses, or a tree chosen with --tree, is read as kivhost normalize reads "
-            "it, and the names, inner labels too, are drawn as the file has them.\n\nExamples:\n"
+            "it, and the names, inner labels too, are drawn as the file has them. A FILE that "
+            "can be read only once (standard input, a pipe, a FIFO) is first kept in a "
+            "temporary file in $TMPDIR (or /tmp), removed at the end, so that both readers "
+            "read it.\n\nExamples:\n"
             "  kivhost draw examples/mammals.nex -o mammals.png\n"
             "  kivhost draw tree.nex -o - --format svg > tree.svg");
     }
@@ -127,9 +130,14 @@ public:
         const TreeDrawing::PangoTextMeasurer measurer;
         TreeDrawing::Layout layout;
         std::string pageText;
-        LayOut(plugin, measurer, page, layout, pageText);
-        // The picture is made from the layout alone.
-        plugin.Release();
+        {
+            // Both readers may read the file: a pipe is kept for the second, and goes before OUT
+            // is made.
+            const SpooledInput input(m_file);
+            LayOut(plugin, input.GetReadPath(), measurer, page, layout, pageText);
+            // The picture is made from the layout alone.
+            plugin.Release();
+        }
         ReplacementFile target(m_out);
         Drawn(
             [&]
@@ -185,13 +193,15 @@ private:
     // the drawing shows annotations, which the model does not keep; else from kivhost's own
     // reader, said on one line with what the drawing showed and left out. A file that neither
     // reads is reported as the plug-in reports it.
-    void LayOut(PluginDriver& plugin, const TreeDrawing::PangoTextMeasurer& measurer, bool page,
+    // `path` holds the text of FILE, which reports name as the user gave it.
+    void LayOut(PluginDriver& plugin, const std::string& path,
+                const TreeDrawing::PangoTextMeasurer& measurer, bool page,
                 TreeDrawing::Layout& layout, std::string& pageText) const
     {
         std::string report;
         if (m_tree.empty() && !ShowsAnnotations())
         {
-            const PluginDriver::Imported imported = plugin.TryImport(m_file);
+            const PluginDriver::Imported imported = plugin.TryImport(m_file, path);
             report = imported.report;
             std::optional<PluginDriver::ModelTree> model;
             if (imported)
@@ -221,7 +231,7 @@ private:
             }
             plugin.Release();
         }
-        const NexusReader::NexusTree tree = ReadAsNormalizeDoes(report);
+        const NexusReader::NexusTree tree = ReadAsNormalizeDoes(path, report);
         const NexusTreeView view(tree);
         const std::vector<TreeDrawing::KeyCount> keys = TreeDrawing::AnnotationKeys(view);
         CheckKeys(tree, keys);
@@ -294,12 +304,13 @@ private:
 
     // The tree as kivhost normalize reads it, with its names as the file has them; where that
     // fails and the plug-in had failed before, the plug-in's `report` is the job's.
-    NexusReader::NexusTree ReadAsNormalizeDoes(const std::string& report) const
+    NexusReader::NexusTree ReadAsNormalizeDoes(const std::string& path,
+                                               const std::string& report) const
     {
         NexusReader::NexusTree tree;
         try
         {
-            tree = ReadNexusTree(m_file, m_tree);
+            tree = ReadNexusTree(m_file, m_tree, "", path);
             // A bare leaf is read, but drawn no more than the plug-in's form holds it.
             if (tree.nodes.front().IsLeaf())
                 throw HostError("kivhost: " + m_file + ": tree \"" + tree.name +

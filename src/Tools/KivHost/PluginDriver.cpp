@@ -66,11 +66,11 @@ PluginDriver::PluginDriver(Stowage::Format& format, PluginLibrary::DocumentFacto
 
 PluginDriver::~PluginDriver() = default;
 
-PluginDriver::Imported PluginDriver::TryImport(const std::string& file)
+PluginDriver::Imported PluginDriver::TryImport(const std::string& file, const std::string& path)
 {
     Release();
     m_file = file;
-    const auto stream = OpenForImport(file, file);
+    const auto stream = OpenForImport(path, file);
     if (!stream->IsOpen())
         return {nullptr, "kivhost: cannot open " + file + ": " + std::strerror(stream->GetError())};
     Imported imported;

@@ -52,7 +52,10 @@ public:
 
     // The job's document is the one that the plug-in reads from `file`, where it can; what it
     // gave. Throws only where the plug-in fails otherwise than by its report (no memory).
-    Imported TryImport(const std::string& file);
+    Imported TryImport(const std::string& file) { return TryImport(file, file); }
+
+    // TryImport of the text at `path`, which reports name `file`.
+    Imported TryImport(const std::string& file, const std::string& path);
 
     // TryImport, whose report is the job's failure.
     const Plx::KivData& Import(const std::string& file);

@@ -170,12 +170,13 @@ void AddTreeOption(CLI::App& command, std::string& choice)
 }
 
 NexusTree ReadNexusTree(const std::string& file, const std::string& choice,
-                        const std::string& support)
+                        const std::string& support, const std::string& path)
 {
+    const std::string& source = path.empty() ? file : path;
     std::error_code error;
-    if (std::filesystem::is_directory(file, error))
+    if (std::filesystem::is_directory(source, error))
         throw HostError("kivhost: cannot open " + file + ": " + std::strerror(EISDIR));
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(source, std::ios::binary);
     if (!in)
         throw HostError("kivhost: cannot open " + file + ": " + std::strerror(errno));
     NexusReader::TreeChoice chosen;

@@ -39,9 +39,10 @@ void AddTreeOption(CLI::App& command, std::string& choice);
 
 // The tree `choice` of `file` (AddTreeOption), with `support`'s annotation values as inner
 // labels where it is not empty. Throws HostError with one line: the file that cannot be opened,
-// or the place of the first fault, what was expected and what was found.
+// or the place of the first fault, what was expected and what was found. The text is read from
+// `path` where it is given, and reports still name `file`.
 NexusReader::NexusTree ReadNexusTree(const std::string& file, const std::string& choice,
-                                     const std::string& support = "");
+                                     const std::string& support = "", const std::string& path = "");
 
 // "tree "NAME" of FILE (tree I of N)", with what cut the count short where something did:
 // "tree "STATE_990000" of run.trees (tree 100 of 100 complete; the file ends inside the TREES

@@ -21,9 +21,15 @@ namespace KivHost
 namespace
 {
 
+// The beginning of the line for a target that cannot be written.
+std::string WriteFailure(const std::string& target)
+{
+    return "kivhost: cannot write " + target + ": ";
+}
+
 [[noreturn]] void Fail(const std::string& target, int error)
 {
-    throw HostError("kivhost: cannot write " + target + ": " + std::strerror(error));
+    throw HostError(WriteFailure(target) + std::strerror(error));
 }
 
 std::string FolderOf(const std::string& path)
@@ -106,42 +112,54 @@ std::string TemporaryFolder()
     return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
+// What a copy between two descriptors ran into: the error number, and whether it was the read.
+struct CopyFailure
+{
+    int error = 0;
+    bool reading = false;
+};
+
+// Everything that `in` gives, to its end, written to `out` through one small buffer.
+CopyFailure CopyDescriptor(int in, int out)
+{
+    std::vector<char> buffer(1 << 16);
+    for (;;)
+    {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {errno, true};
+        if (got == 0)
+            return {};
+        for (ssize_t done = 0; done < got;)
+        {
+            const ssize_t put =
+                ::write(out, buffer.data() + done, static_cast<std::size_t>(got - done));
+            if (put > 0)
+                done += put;
+            else if (put < 0 && errno != EINTR)
+                return {errno, false};
+            else if (put == 0)
+                return {EIO, false};
+        }
+    }
+}
+
 // The whole of the file at `path` written to `descriptor`; the error number of a failure, or 0.
 int CopyToDescriptor(const std::string& path, int descriptor)
 {
     const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
-    std::vector<char> buffer(1 << 16);
-    int error = 0;
-    while (error == 0)
-    {
-        const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-        {
-            error = got < 0 ? errno : 0;
-            break;
-        }
-        for (ssize_t done = 0; done < got && error == 0;)
-        {
-            const ssize_t put =
-                ::write(descriptor, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (put > 0)
-                done += put;
-            else if (put < 0 && errno != EINTR)
-                error = errno;
-            else if (put == 0)
-                error = EIO;
-        }
-    }
+    const int error = CopyDescriptor(in, descriptor).error;
     ::close(in);
     return error;
 }
 
-// The temporary file of the one ReplacementFile alive, for the signal handler below, which may
-// only call async-signal-safe functions: it removes the file and dies of the signal as before.
+// The temporary file of the one ReplacementFile or SpooledInput alive, for the signal handler
+// below, which may only call async-signal-safe functions: it removes the file and dies of the
+// signal as before.
 char g_temporaryPath[PATH_MAX + 1];
 volatile std::sig_atomic_t g_haveTemporary = 0;
 // Every signal that ends the program by default and can be caught: besides the usual ones, a
@@ -209,7 +227,8 @@ struct Kept
 };
 
 // A new, empty temporary file beside `finalPath`, with `kept`, guarded against signals: its path.
-std::string CreateTemporary(const std::string& finalPath, const std::string& target,
+// A failure throws the line that begins with `failure` and ends with the system's reason.
+std::string CreateTemporary(const std::string& finalPath, const std::string& failure,
                             const Kept& kept)
 {
     // The target's name is cut to leave room for the dot before it and the suffix after it: a
@@ -233,7 +252,7 @@ std::string CreateTemporary(const std::string& finalPath, const std::string& tar
         GuardTemporary(path.data());
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0)
-        Fail(target, createError);
+        throw HostError(failure + std::strerror(createError));
     // Before the mode, which a change of owner may clear the set-user-ID and set-group-ID bits
     // of. Only root may give a file away; anyone may give it a group that they belong to, and
     // otherwise the new file is the user's own, as a file that they create would be.
@@ -246,7 +265,7 @@ std::string CreateTemporary(const std::string& finalPath, const std::string& tar
     {
         ::unlink(path.data());
         ReleaseTemporary();
-        Fail(target, modeError);
+        throw HostError(failure + std::strerror(modeError));
     }
     return path.data();
 }
@@ -263,7 +282,7 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
         const int flags = ::fcntl(m_descriptor, F_GETFL);
         if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
             Fail(m_target, EBADF);
-        m_writePath = CreateTemporary(TemporaryFolder() + "/kivhost", m_target,
+        m_writePath = CreateTemporary(TemporaryFolder() + "/kivhost", WriteFailure(m_target),
                                       {0600, static_cast<uid_t>(-1), static_cast<gid_t>(-1)});
         m_temporary = true;
         return;
@@ -306,7 +325,7 @@ ReplacementFile::ReplacementFile(const std::string& target) : m_target(target), 
         // A loop of links, say: renaming over the target would replace the link by a file.
         Fail(m_target, errno);
     }
-    m_writePath = CreateTemporary(m_finalPath, m_target, kept);
+    m_writePath = CreateTemporary(m_finalPath, WriteFailure(m_target), kept);
     m_temporary = true;
 }
 
@@ -346,6 +365,59 @@ void ReplacementFile::Commit()
     ::close(folder);
     if (!synced)
         Fail(m_target, syncError);
+}
+
+SpooledInput::SpooledInput(const std::string& file) : m_readPath(file)
+{
+    // A regular file is read where it is, as often as needed; what cannot be read at all is left
+    // to the readers, which report it as they report any file.
+    struct stat info;
+    if (::stat(file.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+        return;
+    const std::string folder = TemporaryFolder();
+    // A name for an open descriptor (/dev/stdin, as main gives "-") is read through the
+    // descriptor, where the shell left it.
+    const int named = NamedDescriptor(file);
+    const int in = named >= 0 ? named : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return;
+    const std::string spoolFailure =
+        "kivhost: cannot keep " + file + " in " + folder + " to read it: ";
+    try
+    {
+        m_readPath = CreateTemporary(folder + "/kivhost", spoolFailure,
+                                     {0600, static_cast<uid_t>(-1), static_cast<gid_t>(-1)});
+    }
+    catch (const HostError&)
+    {
+        if (named < 0)
+            ::close(in);
+        throw;
+    }
+    m_temporary = true;
+    const int out = ::open(m_readPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    CopyFailure failure = out < 0 ? CopyFailure{errno, false} : CopyDescriptor(in, out);
+    // A full disk may show only when the written blocks are closed.
+    if (out >= 0 && ::close(out) != 0 && failure.error == 0)
+        failure = {errno, false};
+    if (named < 0)
+        ::close(in);
+    if (failure.error == 0)
+        return;
+    ::unlink(m_readPath.c_str());
+    m_temporary = false;
+    ReleaseTemporary();
+    if (failure.reading)
+        throw HostError("kivhost: cannot read " + file + ": " + std::strerror(failure.error));
+    throw HostError(spoolFailure + std::strerror(failure.error));
+}
+
+SpooledInput::~SpooledInput()
+{
+    if (!m_temporary)
+        return;
+    ::unlink(m_readPath.c_str());
+    ReleaseTemporary();
 }
 
 } // namespace KivHost

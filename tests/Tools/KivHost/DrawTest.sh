@@ -154,6 +154,71 @@ test_draw_real_world() {
     expect_files "real-world files" out first.svg second.html mismatch.svg felids.svg inner.svg
 }
 
+# An input that can be read only once (a pipe, a FIFO) is kept in a private temporary file in
+# $TMPDIR for both readers: a file that the plug-in cannot read is drawn as by its name, and the
+# copy is gone afterwards, whether the draw succeeded, failed or was ended by a signal.
+test_draw_spooled() {
+    mkdir out spool
+    make_real_world
+    local line='as kivhost normalize reads it, which the plug-in cannot read; annotations not shown: rate (1 node)'
+    run draw trees/mcmc.nex -o out/named.svg
+    expect "by name" 0 '' "kivhost: drew tree \"gen.1000\" of trees/mcmc.nex (tree 1 of 2) $line
+"
+    TMPDIR=$PWD/spool run_from trees/mcmc.nex draw - -o out/piped.svg
+    expect "pipe" 0 '' "kivhost: drew tree \"gen.1000\" of /dev/stdin (tree 1 of 2) $line
+"
+    cmp -s <(sed 's/mcmc\.nex — /stdin — /' out/named.svg) out/piped.svg || fail "pipe: drawn otherwise than by name"
+    mkfifo fifo
+    cat trees/mcmc.nex >fifo &
+    # A second reader of the FIFO itself would wait for a writer that never comes.
+    TMPDIR=$PWD/spool timeout 20 "$kivhost" draw fifo -o out/fifo.svg >run.out 2>run.err </dev/null
+    status=$?
+    wait
+    expect "FIFO" 0 '' "kivhost: drew tree \"gen.1000\" of fifo (tree 1 of 2) $line
+"
+    cmp -s <(sed 's/mcmc\.nex — /fifo — /' out/named.svg) out/fifo.svg || fail "FIFO: drawn otherwise than by name"
+    expect_files "spooled draws" spool
+
+    printf '#NEXUS\nbegin trees;\n\ttree t = ((A,B),C;\nend;\n' >trees/broken.nex
+    run draw trees/broken.nex -o out/broken.svg
+    local broken
+    broken=$(sed 's|trees/broken\.nex|/dev/stdin|' run.err)
+    TMPDIR=$PWD/spool run_from trees/broken.nex draw - -o out/broken.svg
+    [ "$status" = 1 ] && [ "$(cat run.err)" = "$broken" ] ||
+        fail "failed pipe: status $status, $(head -c 300 run.err), expected $broken"
+    TMPDIR=$PWD/missing run_from trees/mcmc.nex draw - -o out/broken.svg
+    expect "no folder for the copy" 1 '' "kivhost: cannot keep /dev/stdin in $PWD/missing to read it: No such file or directory
+"
+    # A file size limit below the input's size fails the copy as a full disk would.
+    (
+        ulimit -f 1
+        TMPDIR=$PWD/spool run_from trees/mammals.nex draw - -o out/broken.svg
+        expect "copy too large" 1 '' "kivhost: cannot keep /dev/stdin in $PWD/spool to read it: File too large
+"
+        exit "$failures"
+    ) || failures=$((failures + $?))
+    expect_files "failed spooled draws" spool
+    expect_files "failed draws" out named.svg piped.svg fifo.svg
+
+    # Ended by a signal while the input is still coming, kivhost leaves no copy behind.
+    mkfifo slow
+    exec 3<>slow
+    printf '#NEXUS\n' >&3
+    TMPDIR=$PWD/spool "$kivhost" draw slow -o out/slow.svg >run.out 2>run.err &
+    local pid=$! waited
+    for waited in $(seq 100); do
+        [ -n "$(ls -A spool)" ] && break
+        sleep 0.05
+    done
+    [ -n "$(ls -A spool)" ] || fail "signal: no copy made"
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+    exec 3>&-
+    [ "$status" = 143 ] || fail "signal: exit status $status"
+    expect_files "after a signal" spool
+}
+
 # What a file says of each node: labels of a key's values, colours by a trait with a legend, bars
 # of a range, a time axis, and one line of what was shown and left out.
 test_draw_annotations() {
