@@ -189,6 +189,11 @@ test_draw_spooled() {
     TMPDIR=$PWD/missing run_from trees/mcmc.nex draw - -o out/broken.svg
     expect "no folder for the copy" 1 '' "kivhost: cannot keep /dev/stdin in $PWD/missing to read it: No such file or directory
 "
+    # Standard input open for writing only cannot be read.
+    TMPDIR=$PWD/spool "$kivhost" draw - -o out/broken.svg >run.out 2>run.err 0>/dev/null
+    status=$?
+    expect "unreadable input" 1 '' 'kivhost: cannot read /dev/stdin: Bad file descriptor
+'
     # A file size limit below the input's size fails the copy as a full disk would.
     (
         ulimit -f 1
