@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "Tools/TreeDrawing/NumberLabel.h"
 
@@ -30,18 +31,21 @@ double Channel(Rgb colour, int shift)
 
 TraitColours Categories(const std::vector<std::string_view>& values)
 {
-    std::map<std::string_view, std::size_t> counts;
+    // Hashed: a key such as a range can have a value a node, 100,000 of them.
+    std::unordered_map<std::string_view, std::size_t> counts;
     for (const std::string_view value : values)
         if (!value.empty())
             ++counts[value];
     std::vector<std::pair<std::string_view, std::size_t>> byCount(counts.begin(), counts.end());
-    // The most frequent first; among equals, byte order, which the map gave.
-    std::stable_sort(byCount.begin(), byCount.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    // The most frequent first; among equals, byte order.
+    std::sort(byCount.begin(), byCount.end(),
+              [](const auto& a, const auto& b)
+              { return a.second != b.second ? a.second > b.second : a.first < b.first; });
     const bool cut = byCount.size() > kMaxCategories;
     const std::size_t kept = cut ? kMaxCategories - 1 : byCount.size();
     TraitColours colours;
-    std::map<std::string_view, Rgb> colourOf;
+    std::unordered_map<std::string_view, Rgb> colourOf;
+    colourOf.reserve(byCount.size());
     for (std::size_t i = 0; i < byCount.size(); ++i)
         colourOf[byCount[i].first] = i < kept ? kPalette[i] : kOther;
     for (std::size_t i = 0; i < kept; ++i)
