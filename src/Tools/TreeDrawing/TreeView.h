@@ -5,35 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "Plx/CTree.h"
+
 namespace TreeDrawing
 {
 
-// The children of one node, as node indices in their written order.
-class ChildRange
-{
-public:
-    ChildRange() = default;
-
-    ChildRange(const std::int32_t* first, std::size_t count) : m_first(first), m_count(count) {}
-
-    const std::int32_t* begin() const { return m_first; }
-
-    const std::int32_t* end() const { return m_first + m_count; }
-
-    std::size_t size() const { return m_count; }
-
-    bool empty() const { return m_count == 0; }
-
-    std::int32_t operator[](std::size_t i) const { return m_first[i]; }
-
-    std::int32_t front() const { return m_first[0]; }
-
-    std::int32_t back() const { return m_first[m_count - 1]; }
-
-private:
-    const std::int32_t* m_first = nullptr;
-    std::size_t m_count = 0;
-};
+// The children of one node, as node indices in their written order: the host's tree model's
+// list, which any view can make over an array of its own.
+using ChildRange = Plx::CTree::ChildList;
 
 // One annotation of a node as the file writes it ([&KEY=VALUE]): the value's text, unquoted.
 struct NodeAnnotation
