@@ -48,7 +48,7 @@ public:
         if (m_viaModel)
         {
             const PluginDriver::ModelTree model = plugin.StoreToModel();
-            plugin.LoadFromModel(LeafNameCopies(model.tree, model.names));
+            plugin.LoadFromModel(TakeLeafNames(model.tree, model.names));
         }
         plugin.Export(m_out,
                       m_noVerify ? PluginDriver::ReadBack::kSkip : PluginDriver::ReadBack::kVerify);

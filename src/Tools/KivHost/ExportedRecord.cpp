@@ -24,6 +24,9 @@ std::string Shown(std::string_view text)
     return Bedrock::ShownText(text, Bedrock::kReportText.CutAfter(60));
 }
 
+// The size of the blocks of the checked text, a few hundred entries each.
+constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+
 std::uint32_t CheckedSize(std::size_t size)
 {
     if (size > std::numeric_limits<std::uint32_t>::max())
@@ -36,31 +39,44 @@ std::uint32_t CheckedSize(std::size_t size)
 ExportedRecord::ExportedRecord(const Plx::KivData::TranslateTable& table, std::string newick)
     : m_newick(std::move(newick))
 {
-    std::size_t bytes = 0;
-    for (const auto& [label, name] : table)
-        bytes += label.size() + Plx::WrittenLeafNameSize(name);
-    m_text.reserve(bytes);
+    // One walk along the table, whose nodes lie wherever the reader made them: the text goes into
+    // blocks that are filled in turn, so nothing is sized ahead or copied as it grows.
     m_entries.reserve(table.size());
     for (const auto& [label, name] : table)
     {
-        m_entries.push_back(
-            {CheckedSize(label.size()), CheckedSize(Plx::WrittenLeafNameSize(name))});
-        m_text += label;
-        Plx::AppendWrittenLeafName(m_text, name);
+        const std::size_t nameSize = Plx::WrittenLeafNameSize(name);
+        const std::size_t size = label.size() + nameSize;
+        if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < size)
+        {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(std::max(size, kBlockSize));
+        }
+        m_blocks.back() += label;
+        Plx::AppendWrittenLeafName(m_blocks.back(), name);
+        m_entries.push_back({CheckedSize(label.size()), CheckedSize(nameSize)});
     }
 }
 
-ExportedRecord::EntryText ExportedRecord::TextOf(std::size_t index, std::size_t& offset) const
+ExportedRecord::EntryText ExportedRecord::TextOf(std::size_t index, TextPlace& place) const
 {
     const Entry& entry = m_entries[index];
+    const std::size_t size = std::size_t{entry.labelSize} + entry.nameSize;
+    // An entry lies whole in one block: one that did not fit in the rest of a block starts the
+    // next.
+    if (place.offset + size > m_blocks[place.block].size())
+    {
+        ++place.block;
+        place.offset = 0;
+    }
+    const std::string_view block = m_blocks[place.block];
     EntryText text;
-    text.label = std::string_view(m_text).substr(offset, entry.labelSize);
-    text.written = std::string_view(m_text).substr(offset + entry.labelSize, entry.nameSize);
+    text.label = block.substr(place.offset, entry.labelSize);
+    text.written = block.substr(place.offset + entry.labelSize, entry.nameSize);
     text.name = text.written;
     if (!text.name.empty() && text.name.front() == '\'')
         text.name = text.name.substr(1, text.name.size() - 2);
     text.last = index + 1 == m_entries.size();
-    offset += entry.labelSize + entry.nameSize;
+    place.offset += size;
     return text;
 }
 
@@ -68,10 +84,10 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
 {
     const Plx::KivData::TranslateTable& table = readBack.GetTranslateTable();
     auto read = table.begin();
-    std::size_t offset = 0;
+    TextPlace place;
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
-        const EntryText entry = TextOf(i, offset);
+        const EntryText entry = TextOf(i, place);
         if (read != table.end() && std::string_view(read->first) < entry.label)
             return AddedEntry(read->first, read->second);
         if (read == table.end() || read->first != entry.label)
@@ -104,10 +120,10 @@ std::string ExportedRecord::AddedEntry(std::string_view label, std::string_view 
     const std::string text = "label " + Shown(label) + " with leaf name '" + Shown(name) +
                              "' reads back, but was not written";
     std::string why;
-    std::size_t offset = 0;
+    TextPlace place;
     for (std::size_t i = 0; i < m_entries.size() && why.empty(); ++i)
     {
-        const EntryText entry = TextOf(i, offset);
+        const EntryText entry = TextOf(i, place);
         if (entry.label.empty() ||
             std::find_if(entry.label.begin(), entry.label.end(), Plx::IsNexusSpace) !=
                 entry.label.end() ||
@@ -157,10 +173,10 @@ std::string ExportedRecord::WhyUnreadable() const
 
 std::string ExportedRecord::FirstCause(bool fatalOnly) const
 {
-    std::size_t offset = 0;
+    TextPlace place;
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
-        const EntryText entry = TextOf(i, offset);
+        const EntryText entry = TextOf(i, place);
         std::string why = Cause(entry, fatalOnly);
         if (!why.empty())
             return why;
@@ -193,10 +209,10 @@ std::string ExportedRecord::Cause(const EntryText& entry, bool fatalOnly) const
 // the first "(" to the first ";" after the last ")", comments dropped.
 std::string ExportedRecord::NewickCause() const
 {
-    std::size_t offset = 0;
+    TextPlace place;
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
-        const EntryText entry = TextOf(i, offset);
+        const EntryText entry = TextOf(i, place);
         for (const FormRule& rule : kFormRules)
         {
             if (rule.reach != FormReach::kNewick)

@@ -22,8 +22,8 @@ struct FormRule;
 class ExportedRecord final
 {
 public:
-    // The record written, its table and its Newick text: the table goes into a block of text of
-    // its own, about a fifth of the table's size, so that once the caller lets the table go (it
+    // The record written, its table and its Newick text: the table goes into blocks of text of
+    // their own, about a fifth of the table's size, so that once the caller lets the table go (it
     // is taken from the record, KivData::TakeTranslateTable), a record of a million leaves and
     // the one read back are never both held whole.
     ExportedRecord(const Plx::KivData::TranslateTable& table, std::string newick);
@@ -44,7 +44,7 @@ private:
         std::uint32_t nameSize; // of the name as written, with the writer's quotes
     };
 
-    // An entry's label and its name as written, as views into m_text.
+    // An entry's label and its name as written, as views into m_blocks.
     struct EntryText
     {
         std::string_view label;
@@ -53,8 +53,16 @@ private:
         bool last;
     };
 
-    // Entry `index`, which starts at `offset` in m_text; `offset` moves on to the next entry.
-    EntryText TextOf(std::size_t index, std::size_t& offset) const;
+    // Where in m_blocks the next entry's text is looked for.
+    struct TextPlace
+    {
+        std::size_t block = 0;
+        std::size_t offset = 0;
+    };
+
+    // Entry `index`, whose text is at `place` or at the start of the next block; `place` moves on
+    // past it. Entries are reached in order, from a TextPlace of their own.
+    EntryText TextOf(std::size_t index, TextPlace& place) const;
     std::string Cause(const EntryText& entry, bool fatalOnly) const;
     static std::string Holding(const EntryText& entry, unsigned holder, const FormRule& rule);
     std::string NewickCause() const;
@@ -63,7 +71,8 @@ private:
     std::string FirstCause(bool fatalOnly) const;
 
     std::string m_newick;
-    std::string m_text;
+    // Each entry's label and written name, back to back, in blocks that they fill in turn.
+    std::vector<std::string> m_blocks;
     std::vector<Entry> m_entries;
 };
 

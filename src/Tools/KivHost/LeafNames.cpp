@@ -60,32 +60,66 @@ int Compare(std::uint64_t tablePrefix, std::string_view tableLabel, const LeafKe
     return tableLabel.compare(key.Label());
 }
 
-// The name of every leaf, by leaf index, as `Name` (a view or a copy).
-template <typename Name> std::vector<Name> NamesByLeaf(const Plx::CTree& tree, const Table& table)
+// The decimal number that `label` writes, 1 to `most`, without sign or leading zero; 0 for any
+// other label.
+std::size_t NumberOf(std::string_view label, std::size_t most)
 {
-    std::vector<LeafKey> keys;
-    keys.reserve(tree.GetLeafCount());
-    for (const Plx::CTree::Node& node : tree.GetNodes())
-        if (node.leafIndex >= 0)
-            keys.push_back(MakeLeafKey(node.label, node.leafIndex));
-    std::sort(keys.begin(), keys.end());
-
-    // The table has the keys' order, so one forward walk finds every entry.
-    std::vector<Name> names(keys.size());
-    auto entry = table.begin();
-    std::uint64_t entryPrefix = entry != table.end() ? Prefix(entry->first) : 0;
-    for (const LeafKey& key : keys)
+    if (label.empty() || label.size() > 18 || label[0] == '0')
+        return 0;
+    std::size_t number = 0;
+    for (const char c : label)
     {
-        int order = -1;
-        while (entry != table.end() && (order = Compare(entryPrefix, entry->first, key)) < 0)
-        {
-            if (++entry != table.end())
-                entryPrefix = Prefix(entry->first);
-        }
-        names[key.leafIndex] =
-            entry != table.end() && order == 0 ? std::string_view(entry->second) : key.Label();
+        if (c < '0' || c > '9')
+            return 0;
+        number = number * 10 + static_cast<std::size_t>(c - '0');
     }
-    return names;
+    return number <= most ? number : 0;
+}
+
+// Calls give(entry, leaves) once for every entry of `table` that names a leaf, with the indices
+// of all the leaves whose label is the entry's label; a leaf that no entry names is left out.
+// Programs number their taxa, so a leaf whose label is a number (up to the count of leaves and
+// entries) is found by that number, in an array of an index a number; the other leaves, and a
+// second leaf of one number, are sorted by label and met in a forward walk beside the table's,
+// as the table has their order. So a tree of numbered leaves costs one walk along the table and
+// no sort.
+template <typename Table, typename Give>
+void ForEachNamingEntry(const Plx::CTree& tree, Table& table, Give&& give)
+{
+    const std::size_t most = tree.GetLeafCount() + table.size();
+    std::vector<std::int32_t> leafOfNumber(most + 1, -1);
+    std::vector<LeafKey> others;
+    for (const Plx::CTree::Node& node : tree.GetNodes())
+    {
+        if (node.leafIndex < 0)
+            continue;
+        std::int32_t& slot = leafOfNumber[NumberOf(node.label, most)];
+        if (&slot != &leafOfNumber[0] && slot < 0)
+            slot = node.leafIndex;
+        else
+            others.push_back(MakeLeafKey(node.label, node.leafIndex));
+    }
+    std::sort(others.begin(), others.end());
+
+    std::vector<std::int32_t> leaves;
+    auto other = others.begin();
+    for (auto entry = table.begin(); entry != table.end(); ++entry)
+    {
+        leaves.clear();
+        const std::int32_t numbered = leafOfNumber[NumberOf(entry->first, most)];
+        if (numbered >= 0)
+            leaves.push_back(numbered);
+        if (other != others.end())
+        {
+            const std::uint64_t prefix = Prefix(entry->first);
+            while (other != others.end() && Compare(prefix, entry->first, *other) > 0)
+                ++other;
+            for (; other != others.end() && Compare(prefix, entry->first, *other) == 0; ++other)
+                leaves.push_back(other->leafIndex);
+        }
+        if (!leaves.empty())
+            give(entry, leaves);
+    }
 }
 
 } // namespace
@@ -97,12 +131,39 @@ std::string_view LeafName(const Plx::CTree::Node& leaf, const Table& table)
 
 std::vector<std::string_view> LeafNames(const Plx::CTree& tree, const Table& table)
 {
-    return NamesByLeaf<std::string_view>(tree, table);
+    std::vector<std::string_view> names(tree.GetLeafCount());
+    for (const Plx::CTree::Node& node : tree.GetNodes())
+        if (node.leafIndex >= 0)
+            names[static_cast<std::size_t>(node.leafIndex)] = node.label;
+    ForEachNamingEntry(tree, table,
+                       [&](Table::const_iterator entry, const std::vector<std::int32_t>& leaves)
+                       {
+                           for (const std::int32_t leaf : leaves)
+                               names[static_cast<std::size_t>(leaf)] = entry->second;
+                       });
+    return names;
 }
 
-std::vector<std::string> LeafNameCopies(const Plx::CTree& tree, const Table& table)
+std::vector<std::string> TakeLeafNames(const Plx::CTree& tree, Table& table)
 {
-    return NamesByLeaf<std::string>(tree, table);
+    std::vector<std::string> names(tree.GetLeafCount());
+    std::vector<bool> named(names.size());
+    std::size_t namedCount = 0;
+    ForEachNamingEntry(tree, table,
+                       [&](Table::iterator entry, const std::vector<std::int32_t>& leaves)
+                       {
+                           for (std::size_t i = 1; i < leaves.size(); ++i)
+                               names[static_cast<std::size_t>(leaves[i])] = entry->second;
+                           names[static_cast<std::size_t>(leaves[0])] = std::move(entry->second);
+                           for (const std::int32_t leaf : leaves)
+                               named[static_cast<std::size_t>(leaf)] = true;
+                           namedCount += leaves.size();
+                       });
+    if (namedCount < names.size())
+        for (const Plx::CTree::Node& node : tree.GetNodes())
+            if (node.leafIndex >= 0 && !named[static_cast<std::size_t>(node.leafIndex)])
+                names[static_cast<std::size_t>(node.leafIndex)] = node.label;
+    return names;
 }
 
 } // namespace KivHost

@@ -15,13 +15,14 @@ namespace KivHost
 // table has no such entry. The views point into `table` or the tree, and stay valid while both do.
 std::string_view LeafName(const Plx::CTree::Node& leaf, const Plx::KivData::TranslateTable& table);
 
-// LeafName of every leaf, by leaf index. One sorted walk along the table rather than a lookup
-// per leaf, which misses the cache at every level of the table: seconds for a million leaves.
+// LeafName of every leaf, by leaf index. One walk along the table rather than a lookup per leaf,
+// which misses the cache at every level of the table: seconds for a million leaves.
 std::vector<std::string_view> LeafNames(const Plx::CTree& tree,
                                         const Plx::KivData::TranslateTable& table);
 
-// The same names copied, for a caller that lets the table go before it is done with them.
-std::vector<std::string> LeafNameCopies(const Plx::CTree& tree,
-                                        const Plx::KivData::TranslateTable& table);
+// The same names as strings of their own, for a caller that lets the table go before it is done
+// with them: each is moved out of its entry, which is left with an unspecified name, and copied
+// only for a further leaf of the same label.
+std::vector<std::string> TakeLeafNames(const Plx::CTree& tree, Plx::KivData::TranslateTable& table);
 
 } // namespace KivHost

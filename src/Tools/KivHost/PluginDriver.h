@@ -68,11 +68,12 @@ public:
     // The job's record, after Import or Adopt, and until StoreToModel takes it.
     const Plx::KivData& GetRecord() const;
 
-    // The job's tree in the host's model, and the leaf names by label that its record held.
+    // The job's tree in the host's model, and the leaf names by label that its record held: the
+    // driver holds them until LoadFromModel or Release, and a caller may take names out of them.
     struct ModelTree
     {
         const Plx::CTree& tree;
-        const Plx::KivData::TranslateTable& names;
+        Plx::KivData::TranslateTable& names;
     };
 
     // Sets the job's tree model up from its record, as the host does (the document's

@@ -72,7 +72,7 @@ TEST_F(PluginDriverTest, LoadsANewRecordFromTheModel)
 {
     m_plugin.Import(m_file);
     const PluginDriver::ModelTree model = m_plugin.StoreToModel();
-    m_plugin.LoadFromModel(KivHost::LeafNameCopies(model.tree, model.names));
+    m_plugin.LoadFromModel(KivHost::TakeLeafNames(model.tree, model.names));
     const Plx::KivData& record = m_plugin.GetRecord();
     EXPECT_EQ(record.GetNewick(), "((0:0.5,1:1),2);");
     EXPECT_EQ(record.GetTranslateTable(),
