@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+
+#include "Tools/KivHost/FetchAhead.h"
 
 namespace KivHost
 {
@@ -89,16 +92,32 @@ void ForEachNamingEntry(const Plx::CTree& tree, Table& table, Give&& give)
     const std::size_t most = tree.GetLeafCount() + table.size();
     std::vector<std::int32_t> leafOfNumber(most + 1, -1);
     std::vector<LeafKey> others;
+
+    // The leaves come in the tree's order, their numbers in any.
+    struct Numbered
+    {
+        std::size_t number;
+        std::string_view label;
+        std::int32_t leafIndex;
+    };
+
+    FetchAhead<Numbered> numbering;
+    const auto number = [&](const Numbered& leaf)
+    {
+        std::int32_t& slot = leafOfNumber[leaf.number];
+        if (leaf.number != 0 && slot < 0)
+            slot = leaf.leafIndex;
+        else
+            others.push_back(MakeLeafKey(leaf.label, leaf.leafIndex));
+    };
     for (const Plx::CTree::Node& node : tree.GetNodes())
     {
         if (node.leafIndex < 0)
             continue;
-        std::int32_t& slot = leafOfNumber[NumberOf(node.label, most)];
-        if (&slot != &leafOfNumber[0] && slot < 0)
-            slot = node.leafIndex;
-        else
-            others.push_back(MakeLeafKey(node.label, node.leafIndex));
+        const std::size_t leafNumber = NumberOf(node.label, most);
+        numbering.Give({leafNumber, node.label, node.leafIndex}, &leafOfNumber[leafNumber], number);
     }
+    numbering.Finish(number);
     std::sort(others.begin(), others.end());
 
     std::vector<std::int32_t> leaves;
@@ -135,12 +154,18 @@ std::vector<std::string_view> LeafNames(const Plx::CTree& tree, const Table& tab
     for (const Plx::CTree::Node& node : tree.GetNodes())
         if (node.leafIndex >= 0)
             names[static_cast<std::size_t>(node.leafIndex)] = node.label;
-    ForEachNamingEntry(tree, table,
-                       [&](Table::const_iterator entry, const std::vector<std::int32_t>& leaves)
-                       {
-                           for (const std::int32_t leaf : leaves)
-                               names[static_cast<std::size_t>(leaf)] = entry->second;
-                       });
+    // The leaves' views lie in the leaves' order, not in the table's.
+    FetchAhead<std::pair<std::int32_t, Table::const_iterator>> views;
+    const auto view = [&](const std::pair<std::int32_t, Table::const_iterator>& give)
+    { names[static_cast<std::size_t>(give.first)] = give.second->second; };
+    ForEachNamingEntry(
+        tree, table,
+        [&](Table::const_iterator entry, const std::vector<std::int32_t>& leaves)
+        {
+            for (const std::int32_t leaf : leaves)
+                views.Give({leaf, entry}, &names[static_cast<std::size_t>(leaf)], view);
+        });
+    views.Finish(view);
     return names;
 }
 
@@ -149,16 +174,22 @@ std::vector<std::string> TakeLeafNames(const Plx::CTree& tree, Table& table)
     std::vector<std::string> names(tree.GetLeafCount());
     std::vector<bool> named(names.size());
     std::size_t namedCount = 0;
-    ForEachNamingEntry(tree, table,
-                       [&](Table::iterator entry, const std::vector<std::int32_t>& leaves)
-                       {
-                           for (std::size_t i = 1; i < leaves.size(); ++i)
-                               names[static_cast<std::size_t>(leaves[i])] = entry->second;
-                           names[static_cast<std::size_t>(leaves[0])] = std::move(entry->second);
-                           for (const std::int32_t leaf : leaves)
-                               named[static_cast<std::size_t>(leaf)] = true;
-                           namedCount += leaves.size();
-                       });
+    // The leaves' strings lie in the leaves' order, not in the table's.
+    FetchAhead<std::pair<std::int32_t, Table::iterator>> moves;
+    const auto move = [&](const std::pair<std::int32_t, Table::iterator>& give)
+    { names[static_cast<std::size_t>(give.first)] = std::move(give.second->second); };
+    ForEachNamingEntry(
+        tree, table,
+        [&](Table::iterator entry, const std::vector<std::int32_t>& leaves)
+        {
+            for (std::size_t i = 1; i < leaves.size(); ++i)
+                names[static_cast<std::size_t>(leaves[i])] = entry->second;
+            for (const std::int32_t leaf : leaves)
+                named[static_cast<std::size_t>(leaf)] = true;
+            namedCount += leaves.size();
+            moves.Give({leaves[0], entry}, &names[static_cast<std::size_t>(leaves[0])], move);
+        });
+    moves.Finish(move);
     if (namedCount < names.size())
         for (const Plx::CTree::Node& node : tree.GetNodes())
             if (node.leafIndex >= 0 && !named[static_cast<std::size_t>(node.leafIndex)])
