@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Plx/KivData.h"
@@ -27,6 +28,9 @@ public:
     // is taken from the record, KivData::TakeTranslateTable), a record of a million leaves and
     // the one read back are never both held whole.
     ExportedRecord(const Plx::KivData::TranslateTable& table, std::string newick);
+
+    // The Newick text written, where it was not known when the table was taken.
+    void SetNewick(std::string newick) { m_newick = std::move(newick); }
 
     // The first difference of `readBack` from what was written, as a phrase without file name
     // ("leaf name 'WEEKEND' of label 2 holds END, which ends the TREES block when read"); empty

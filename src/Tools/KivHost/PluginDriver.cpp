@@ -1,6 +1,7 @@
 #include "Tools/KivHost/PluginDriver.h"
 
 #include <cstring>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -152,6 +153,14 @@ void PluginDriver::Export(const std::string& file, ReadBack readBack)
         throw HostError("kivhost: cannot write " + file + ": " + std::strerror(stream->GetError()));
     Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
     Bedrock::NullProgressMonitor progress;
+    // The check's own copy of the table is made beside the export, which only reads the record
+    // too: a walk of a million entries each, on two processors at once.
+    const bool verify = readBack == ReadBack::kVerify && target.GetWritePath() != file;
+    std::future<ExportedRecord> expected;
+    const boost::shared_ptr<Plx::KivData> record = m_document ? m_document->GetData() : nullptr;
+    if (verify && record)
+        expected = std::async(std::launch::async,
+                              [record] { return ExportedRecord(record->GetTranslateTable(), {}); });
     bool written = false;
     try
     {
@@ -167,12 +176,16 @@ void PluginDriver::Export(const std::string& file, ReadBack readBack)
         throw HostError("kivhost: " + file + ": the plug-in wrote nothing");
     if (!stream->Close())
         throw HostError("kivhost: cannot write " + file + ": " + std::strerror(stream->GetError()));
-    if (readBack == ReadBack::kVerify && target.GetWritePath() != file)
-        Verify(target.GetWritePath(), file);
+    if (verify)
+    {
+        if (!expected.valid())
+            GetRecord(); // reports the missing record
+        Verify(target.GetWritePath(), file, expected.get());
+    }
     target.Commit();
 }
 
-void PluginDriver::Verify(const std::string& path, const std::string& file)
+void PluginDriver::Verify(const std::string& path, const std::string& file, ExportedRecord written)
 {
     const std::string failed =
         "kivhost: " + file + ": not written, as it would not read back the same: ";
@@ -180,7 +193,8 @@ void PluginDriver::Verify(const std::string& path, const std::string& file)
     // back are never both held whole.
     const boost::shared_ptr<Plx::KivData> record = Document().GetData();
     m_document->SetData({});
-    const ExportedRecord written(record->TakeTranslateTable(), record->TakeNewick());
+    record->TakeTranslateTable(); // the written record's table goes before another is read
+    written.SetNewick(record->TakeNewick());
     // A file that cannot be opened (an OUT of mode 0200) says nothing of what it holds.
     const auto stream = OpenForImport(path, file);
     if (!stream->IsOpen())

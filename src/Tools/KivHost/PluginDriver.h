@@ -13,6 +13,7 @@
 #include "Plx/KivDataModel.h"
 #include "Stowage/FileStreams.h"
 #include "Stowage/Format.h"
+#include "Tools/KivHost/ExportedRecord.h"
 #include "Tools/KivHost/PluginLibrary.h"
 
 namespace KivHost
@@ -113,8 +114,9 @@ public:
 private:
     KivImportExport::IKivDataObject& Document() const;
 
-    // The read-back check of Export, on the written file at `path`.
-    void Verify(const std::string& path, const std::string& file);
+    // The read-back check of Export, on the written file at `path`, against the record as it was
+    // written (its Newick text still to come from the record).
+    void Verify(const std::string& path, const std::string& file, ExportedRecord written);
 
     // The document read from `stream`, whose reports name `file`; none, with `report` set, where
     // the plug-in reported a failure.
