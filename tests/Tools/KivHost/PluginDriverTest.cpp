@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,27 @@ TEST_F(PluginDriverTest, RefusesAStepBeforeTheOneItNeeds)
     EXPECT_THROW(m_plugin.LoadFromModel({"A", "B", "C"}), KivHost::HostError);
     m_plugin.Release();
     EXPECT_THROW(m_plugin.GetRecord(), KivHost::HostError);
+}
+
+// The check's copy of the record is made beside the export: the written file replaces the target
+// once it reads back the same, and a file that would not read back the same is not written.
+TEST_F(PluginDriverTest, ReplacesTheTargetOnlyWithAFileThatReadsBackTheSame)
+{
+    const std::string target = m_file + ".out";
+    m_plugin.Import(m_file);
+    m_plugin.Export(target, PluginDriver::ReadBack::kVerify);
+    std::ifstream written(target, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(written)), {});
+    EXPECT_NE(text.find("\t\t10 Gamma"), std::string::npos) << text;
+
+    std::ofstream(m_file, std::ios::binary)
+        << "#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n\t\t1 A(1),\n\t\t2 B;\n"
+           "\tTREE tree = (1,2);\nEND;\n";
+    m_plugin.Import(m_file);
+    EXPECT_THROW(m_plugin.Export(target, PluginDriver::ReadBack::kVerify), KivHost::HostError);
+    std::ifstream kept(target, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), text);
+    std::filesystem::remove(target);
 }
 
 } // namespace
