@@ -88,6 +88,12 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
     for (std::size_t i = 0; i < m_entries.size(); ++i)
     {
         const EntryText entry = TextOf(i, place);
+        // Most entries read back as written: their label settles the order as well.
+        if (read != table.end() && read->first == entry.label && read->second == entry.name)
+        {
+            ++read;
+            continue;
+        }
         if (read != table.end() && std::string_view(read->first) < entry.label)
             return AddedEntry(read->first, read->second);
         if (read == table.end() || read->first != entry.label)
