@@ -3,6 +3,8 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include <boost/make_shared.hpp>
@@ -153,20 +155,36 @@ void PluginDriver::Export(const std::string& file, ReadBack readBack)
         throw HostError("kivhost: cannot write " + file + ": " + std::strerror(stream->GetError()));
     Bedrock::LogContext log(Bedrock::ILogContext::kDebug);
     Bedrock::NullProgressMonitor progress;
-    // The check's own copy of the table is made beside the export, which only reads the record
-    // too: a walk of a million entries each, on two processors at once.
+    // The export runs on a thread of its own, while this one makes the check's copy of the table,
+    // as both only read the record: two walks of a million entries at once. The copy's memory
+    // comes from this thread, which may have room left by an earlier record; the export needs
+    // little.
+    const auto exportDocument = [&]
+    {
+        return m_format.CreateExporter(stream, 0, nullptr)
+            ->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(m_document), log, progress,
+                     0);
+    };
+    std::future<bool> exported;
+    try
+    {
+        exported = std::async(std::launch::async, exportDocument);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had (a limit of processes): the export runs here, after the copy.
+        exported = std::async(std::launch::deferred, exportDocument);
+    }
     const bool verify = readBack == ReadBack::kVerify && target.GetWritePath() != file;
-    std::future<ExportedRecord> expected;
-    const boost::shared_ptr<Plx::KivData> record = m_document ? m_document->GetData() : nullptr;
-    if (verify && record)
-        expected = std::async(std::launch::async,
-                              [record] { return ExportedRecord(record->GetTranslateTable(), {}); });
+    const boost::shared_ptr<Plx::KivData> record =
+        verify && m_document ? m_document->GetData() : nullptr;
+    std::optional<ExportedRecord> expected;
+    if (record)
+        expected.emplace(record->GetTranslateTable(), std::string());
     bool written = false;
     try
     {
-        written = m_format.CreateExporter(stream, 0, nullptr)
-                      ->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(m_document), log,
-                               progress, 0);
+        written = exported.get();
     }
     catch (const Bedrock::Exception& e)
     {
@@ -178,9 +196,9 @@ void PluginDriver::Export(const std::string& file, ReadBack readBack)
         throw HostError("kivhost: cannot write " + file + ": " + std::strerror(stream->GetError()));
     if (verify)
     {
-        if (!expected.valid())
+        if (!expected)
             GetRecord(); // reports the missing record
-        Verify(target.GetWritePath(), file, expected.get());
+        Verify(target.GetWritePath(), file, std::move(*expected));
     }
     target.Commit();
 }
