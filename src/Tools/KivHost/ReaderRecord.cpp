@@ -112,11 +112,9 @@ Plx::KivData::TranslateTable NumberedTable(std::vector<std::string>& leafNames)
 {
     Plx::KivData::TranslateTable table;
     // Filled in the table's own order, each entry goes in at its end.
-    Plx::ForEachInTextualOrder(leafNames.size(),
-                               [&](std::uint64_t label) {
-                                   table.emplace_hint(table.end(), std::to_string(label),
-                                                      std::move(leafNames[label - 1]));
-                               });
+    Plx::ForEachTextInTextualOrder(
+        leafNames.size(), [&](std::uint64_t label, std::string_view text)
+        { table.emplace_hint(table.end(), text, std::move(leafNames[label - 1])); });
     return table;
 }
 
