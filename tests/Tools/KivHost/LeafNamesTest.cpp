@@ -56,9 +56,13 @@ TEST(LeafNames, AreEachLeafsEntryOrItsLabel)
         const std::vector<std::string_view> views = KivHost::LeafNames(tree, c.table);
         EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), c.names);
         for (const Plx::CTree::Node& node : tree.GetNodes())
+        {
             if (node.leafIndex >= 0)
+            {
                 EXPECT_EQ(KivHost::LeafName(node, c.table),
                           c.names[static_cast<std::size_t>(node.leafIndex)]);
+            }
+        }
 
         Plx::KivData::TranslateTable table = c.table;
         EXPECT_EQ(KivHost::TakeLeafNames(tree, table), c.names);
