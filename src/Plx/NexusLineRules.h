@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -37,10 +36,11 @@ inline bool IsNexusEndLine(std::string_view line) noexcept
     return IsNexusEndLine(line, line.find("END"));
 }
 
-// Appends the form in which the writer puts leaf name `name` on its TRANSLATE line: quotes are
-// dropped; a name with an underscore is quoted so that the underscore stays one, otherwise its
-// blanks become underscores. Nothing else is escaped.
-inline void AppendWrittenLeafName(std::string& out, std::string_view name)
+// The form in which the writer puts leaf name `name` on its TRANSLATE line: quotes are dropped; a
+// name with an underscore is quoted so that the underscore stays one, otherwise its blanks become
+// underscores. Nothing else is escaped. `put` is called with the form's runs of bytes, in order:
+// most names are one run, the name itself.
+template <typename Put> void PutWrittenLeafName(std::string_view name, Put&& put)
 {
     bool quote = false;
     bool blank = false;
@@ -52,17 +52,35 @@ inline void AppendWrittenLeafName(std::string& out, std::string_view name)
         underscore = underscore || c == '_';
     }
     if (underscore)
-        out += '\'';
-    const std::size_t start = out.size();
-    if (quote)
-        std::copy_if(name.begin(), name.end(), std::back_inserter(out),
-                     [](char c) { return c != '\''; });
+        put(std::string_view("'"));
+    if (!quote && (underscore || !blank))
+    {
+        put(name);
+    }
     else
-        out += name;
+    {
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < name.size(); ++i)
+        {
+            const bool dropped = name[i] == '\'';
+            const bool changed = !underscore && name[i] == ' ';
+            if (!dropped && !changed)
+                continue;
+            put(name.substr(run, i - run));
+            if (changed)
+                put(std::string_view("_"));
+            run = i + 1;
+        }
+        put(name.substr(run));
+    }
     if (underscore)
-        out += '\'';
-    else if (blank)
-        std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), ' ', '_');
+        put(std::string_view("'"));
+}
+
+// Appends PutWrittenLeafName's form of `name` to `out`.
+inline void AppendWrittenLeafName(std::string& out, std::string_view name)
+{
+    PutWrittenLeafName(name, [&out](std::string_view run) { out += run; });
 }
 
 // The size of what AppendWrittenLeafName appends for `name`.

@@ -44,6 +44,12 @@ public:
 
     std::size_t Size() const { return static_cast<std::size_t>(m_at - m_text.data()); }
 
+    // The text written so far, valid until the next Reserve or Clear.
+    std::string_view View() const { return std::string_view(m_text.data(), Size()); }
+
+    // Forgets the text written, keeping its room, for a writer that hands its text on in pieces.
+    void Clear() { Rewind(0); }
+
     // The text written; the cursor is left empty.
     std::string Take()
     {

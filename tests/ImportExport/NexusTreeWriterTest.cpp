@@ -56,6 +56,7 @@ const EntryCase kEntryCases[] = {
     {"a quoted name keeps its blank", "1", "a_b c", "1 'a_b c'"},
     {"a plain name stays", "1", "plain", "1 plain"},
     {"quotes are dropped", "1", "O'Neil", "1 ONeil"},
+    {"quotes are dropped and blanks changed", "1", "'O'Ne il '", "1 ONe_il_"},
     {"quotes are dropped before quoting", "1", "O'Neil_x", "1 'ONeil_x'"},
     {"a name of quotes becomes empty", "1", "'''", "1 "},
     {"a quoted empty name", "1", "'_'", "1 '_'"},

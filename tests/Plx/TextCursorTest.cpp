@@ -36,4 +36,22 @@ TEST(TextCursor, GivesThePiecesInOrderWhateverRoomItStartsWith)
     }
 }
 
+// A writer that hands its text on in pieces sees each piece alone after a Clear, in the room
+// that the text before had grown to.
+TEST(TextCursor, ShowsTheTextWrittenSinceItWasCleared)
+{
+    Plx::TextCursor out(2);
+    out.Reserve(5);
+    out.Put("first");
+    EXPECT_EQ(out.View(), "first");
+    out.Clear();
+    EXPECT_EQ(out.View(), "");
+    out.Reserve(4);
+    out.Put("next");
+    out.Reserve(1);
+    out.Put('!');
+    EXPECT_EQ(out.View(), "next!");
+    EXPECT_EQ(out.Take(), "next!");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "Bedrock/Exception.h"
 #include "ImportExport/KivImportExport/KivMessages.h"
 #include "Plx/NexusLineRules.h"
+#include "Plx/TextCursor.h"
 
 namespace KivImportExport
 {
@@ -31,34 +32,41 @@ void NexusTreeWriter::Visit(Plx::KivData& record)
         throw Bedrock::Exception("NexusTreeWriter", __LINE__, KivString(kNoLeafNames), 0);
 
     // The table goes out in pieces of kChunkSize: a stream insertion per label and name costs
-    // more than their bytes, and a table may hold a million entries.
-    std::string text = "#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n";
+    // more than their bytes, and a table may hold a million entries. Each entry asks for its room
+    // once, at most its label and name, two quotes and the five bytes around them.
+    Plx::TextCursor text(kChunkSize + kChunkSize / 4);
+    const std::string_view head = "#NEXUS\nBEGIN TREES;\n\tTRANSLATE\n";
+    text.Reserve(head.size());
+    text.Put(head);
     bool first = true;
     for (const auto& [label, name] : table)
     {
+        text.Reserve(label.size() + name.size() + 7);
         if (!first)
-            text += ",\n";
+            text.Put(",\n");
         first = false;
-        text += "\t\t";
-        text += label;
-        text += ' ';
-        FormatLeafName(name, text);
-        if (text.size() >= kChunkSize)
+        text.Put("\t\t");
+        text.Put(label);
+        text.Put(' ');
+        Plx::PutWrittenLeafName(name, [&text](std::string_view run) { text.Put(run); });
+        if (text.Size() >= kChunkSize)
         {
-            m_output.write(text.data(), static_cast<std::streamsize>(text.size()));
-            text.clear();
+            Write(text.View());
+            text.Clear();
         }
     }
     // The semicolon closes TRANSLATE on the line of the last entry.
-    text += ";\n\tTREE tree = ";
-    m_output.write(text.data(), static_cast<std::streamsize>(text.size()));
-    m_output.write(newick.data(), static_cast<std::streamsize>(newick.size()));
-    m_output.write("\nEND;\n", 6);
+    const std::string_view tail = ";\n\tTREE tree = ";
+    text.Reserve(tail.size());
+    text.Put(tail);
+    Write(text.View());
+    Write(newick);
+    Write("\nEND;\n");
 }
 
-void NexusTreeWriter::FormatLeafName(const std::string& name, std::string& text) const
+void NexusTreeWriter::Write(std::string_view bytes)
 {
-    Plx::AppendWrittenLeafName(text, name);
+    m_output.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace KivImportExport

@@ -3,6 +3,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "Bedrock/Visitor.h"
 #include "Plx/KivData.h"
@@ -21,8 +22,7 @@ public:
     void Visit(Plx::KivData& record) override;
 
 private:
-    // Appends the written form of the leaf name `name` to `text`.
-    void FormatLeafName(const std::string& name, std::string& text) const;
+    void Write(std::string_view bytes);
 
     std::ostream& m_output;
 };
