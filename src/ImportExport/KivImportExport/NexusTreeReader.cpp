@@ -229,7 +229,9 @@ void NexusTreeReader::AddEntry(std::string_view line)
         std::forward_as_tuple(line.data() + labelStart, labelEnd - labelStart),
         std::forward_as_tuple(kept.data(), plain ? kept.size() : 0));
     std::string& name = entry->second;
-    m_hint = std::next(entry);
+    // Where the table is filled in its order, every entry is its last, whose successor a step
+    // would reach only by climbing from the leaf to the root; the table knows its last node.
+    m_hint = entry == std::prev(m_collectedTable.end()) ? m_collectedTable.end() : std::next(entry);
     // A label seen before takes the later name; a new node holds a plain name already.
     if (plain)
     {
