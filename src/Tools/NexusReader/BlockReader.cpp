@@ -255,9 +255,18 @@ bool BlockReader::TakeNewFile()
     return std::exchange(m_newFile, false) || joined;
 }
 
+bool BlockReader::MayRunOn(const Token& word)
+{
+    // Only a header can begin what a command runs on into here (an END there might be a label):
+    // most words are labels, and are settled by their size.
+    return word.first && word.kind == TokenKind::Word && !word.quoted &&
+           (word.text.size() == 4 || word.text.size() == 5) &&
+           (IsKeyword(word, "BEGIN") || IsKeyword(word, "TREE") || IsKeyword(word, "UTREE"));
+}
+
 BlockReader::RunOn BlockReader::RunsOnAt(const Token& word, bool trees)
 {
-    if (!word.first || word.kind != TokenKind::Word || word.quoted)
+    if (!MayRunOn(word))
         return RunOn::kNothing;
     std::vector<NexusTokenizer::Saved> read{NexusTokenizer::Save(word)};
     const Token* last = nullptr;

@@ -77,6 +77,10 @@ public:
     // token again.
     RunOn RunsOnAt(const Token& word, bool trees);
 
+    // Whether `word` may begin such a line at all: RunsOnAt gives kNothing for any other word,
+    // without reading ahead.
+    static bool MayRunOn(const Token& word);
+
     // What the last SkipStatement ran on into: "\"begin taxa\" at 8:1"; its text and place.
     std::string DescribeRunOn() const;
 

@@ -142,6 +142,8 @@ void NexusFileReader::Skip(const char* what, bool tree)
 // into as a skipped one does (Skip); it then ends there.
 bool NexusFileReader::RanOn(const Token& word, const char* command)
 {
+    if (!BlockReader::MayRunOn(word))
+        return false;
     const BlockReader::RunOn runOn = m_blocks.RunsOnAt(word, m_blocks.GetName() == "TREES");
     if (runOn == BlockReader::RunOn::kNothing)
         return false;
