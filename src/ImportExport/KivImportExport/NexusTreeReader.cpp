@@ -229,9 +229,12 @@ void NexusTreeReader::AddEntry(std::string_view line)
         std::forward_as_tuple(line.data() + labelStart, labelEnd - labelStart),
         std::forward_as_tuple(kept.data(), plain ? kept.size() : 0));
     std::string& name = entry->second;
-    // Where the table is filled in its order, every entry is its last, whose successor a step
-    // would reach only by climbing from the leaf to the root; the table knows its last node.
-    m_hint = entry == std::prev(m_collectedTable.end()) ? m_collectedTable.end() : std::next(entry);
+    // Where the table is filled in its order, the hint is its end and every entry its last, whose
+    // successor a step would reach only by climbing from the leaf to the root; the table knows
+    // its last node.
+    const bool last =
+        m_hint == m_collectedTable.end() && entry == std::prev(m_collectedTable.end());
+    m_hint = last ? m_collectedTable.end() : std::next(entry);
     // A label seen before takes the later name; a new node holds a plain name already.
     if (plain)
     {
