@@ -255,19 +255,16 @@ bool BlockReader::TakeNewFile()
     return std::exchange(m_newFile, false) || joined;
 }
 
-bool BlockReader::MayRunOn(const Token& word)
+BlockReader::RunOn BlockReader::RunsOnAt(const Token& word)
 {
-    // Only a header can begin what a command runs on into here (an END there might be a label):
-    // most words are labels, and are settled by their size.
-    return word.first && word.kind == TokenKind::Word && !word.quoted &&
-           (word.text.size() == 4 || word.text.size() == 5) &&
-           (IsKeyword(word, "BEGIN") || IsKeyword(word, "TREE") || IsKeyword(word, "UTREE"));
-}
-
-BlockReader::RunOn BlockReader::RunsOnAt(const Token& word, bool trees)
-{
-    if (!MayRunOn(word))
+    if (!word.first || word.kind != TokenKind::Word || word.quoted)
         return RunOn::kNothing;
+    // Only a header can begin what a command runs on into here (an END there might be a label):
+    // most words are labels, settled by their size before anything is read ahead.
+    const bool tree = IsKeyword(word, "TREE") || IsKeyword(word, "UTREE");
+    if (!IsKeyword(word, "BEGIN") && !tree)
+        return RunOn::kNothing;
+    const bool trees = tree && m_name == "TREES";
     std::vector<NexusTokenizer::Saved> read{NexusTokenizer::Save(word)};
     const Token* last = nullptr;
     const RunOn runOn = ReadRunOn(word, trees, last, &read);

@@ -71,15 +71,11 @@ public:
     bool TakeNewFile();
 
     // `word`, read in a command that is read, not skipped (TRANSLATE, TAXLABELS): whether it
-    // begins a line with the header of a block or, with `trees`, of a tree, all on that line,
-    // which the command, its ";" left off, then runs on into (an END there might be a label).
-    // Where it does not, the tokens read after it are given back, and `word` is the current
-    // token again.
-    RunOn RunsOnAt(const Token& word, bool trees);
-
-    // Whether `word` may begin such a line at all: RunsOnAt gives kNothing for any other word,
-    // without reading ahead.
-    static bool MayRunOn(const Token& word);
+    // begins a line with the header of a block or, in a TREES block, of a tree, all on that
+    // line, which the command, its ";" left off, then runs on into (an END there might be a
+    // label). Where it does not, the tokens read after it are given back, and `word` is the
+    // current token again.
+    RunOn RunsOnAt(const Token& word);
 
     // What the last SkipStatement ran on into: "\"begin taxa\" at 8:1"; its text and place.
     std::string DescribeRunOn() const;

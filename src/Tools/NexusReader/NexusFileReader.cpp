@@ -142,9 +142,7 @@ void NexusFileReader::Skip(const char* what, bool tree)
 // into as a skipped one does (Skip); it then ends there.
 bool NexusFileReader::RanOn(const Token& word, const char* command)
 {
-    if (!BlockReader::MayRunOn(word))
-        return false;
-    const BlockReader::RunOn runOn = m_blocks.RunsOnAt(word, m_blocks.GetName() == "TREES");
+    const BlockReader::RunOn runOn = m_blocks.RunsOnAt(word);
     if (runOn == BlockReader::RunOn::kNothing)
         return false;
     const std::string statement = std::string("the ") + command + " command";
