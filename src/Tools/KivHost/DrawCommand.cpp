@@ -239,11 +239,8 @@ private:
                            " as kivhost normalize reads it" +
                            (!m_tree.empty()      ? ""
                             : ShowsAnnotations() ? ", as the host's model keeps no annotations"
-                                                 : ", which the plug-in cannot read");
-        for (const std::string& note : tree.notes)
-            said += "; " + note;
-        for (const std::string& doubt : tree.doubts)
-            said += "; " + doubt;
+                                                 : ", which the plug-in cannot read") +
+                           SkipsAndDoubts(tree);
         const std::string drawn = LayOut(view, keys, measurer, page, layout, pageText);
         ReportLine(said + (drawn.empty() ? "" : "; " + drawn));
     }

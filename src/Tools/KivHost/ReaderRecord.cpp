@@ -235,13 +235,19 @@ std::string TreeOfFile(const NexusTree& tree, const std::string& file)
     return "tree \"" + ShownName(tree.name) + "\" of " + file + " (" + CountOfTrees(tree) + ")";
 }
 
-std::string ReadingNotes(const NexusTree& tree)
+std::string SkipsAndDoubts(const NexusTree& tree)
 {
     std::string text;
     for (const std::string& note : tree.notes)
         text += "; " + note;
     for (const std::string& doubt : tree.doubts)
         text += "; " + doubt;
+    return text;
+}
+
+std::string ReadingNotes(const NexusTree& tree)
+{
+    std::string text = SkipsAndDoubts(tree);
     constexpr std::size_t kShownKeys = 8;
     if (tree.supportNodes != 0)
         text += "; support values are the labels of " + std::to_string(tree.supportNodes) +

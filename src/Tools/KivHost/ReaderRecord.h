@@ -54,6 +54,10 @@ std::string TreeOfFile(const NexusReader::NexusTree& tree, const std::string& fi
 // annotations' keys that were dropped (last).
 std::string ReadingNotes(const NexusReader::NexusTree& tree);
 
+// The first two of ReadingNotes alone, for a reader of the tree that says what it does with the
+// annotations itself (draw): blocks and text skipped, what the reader could not be sure of.
+std::string SkipsAndDoubts(const NexusReader::NexusTree& tree);
+
 // "tree I of N", with what cut the count short where something did.
 std::string CountOfTrees(const NexusReader::NexusTree& tree);
 
