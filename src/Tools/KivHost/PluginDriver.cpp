@@ -1,10 +1,8 @@
 #include "Tools/KivHost/PluginDriver.h"
 
 #include <cstring>
-#include <future>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include <boost/make_shared.hpp>
@@ -22,6 +20,7 @@
 #include "Tools/KivHost/LeaveAtExit.h"
 #include "Tools/KivHost/ProgressBar.h"
 #include "Tools/KivHost/ReplacementFile.h"
+#include "Tools/KivHost/SideTask.h"
 
 namespace KivHost
 {
@@ -165,16 +164,8 @@ void PluginDriver::Export(const std::string& file, ReadBack readBack)
             ->Export(boost::dynamic_pointer_cast<Stowage::IDataObject>(m_document), log, progress,
                      0);
     };
-    std::future<bool> exported;
-    try
-    {
-        exported = std::async(std::launch::async, exportDocument);
-    }
-    catch (const std::system_error&)
-    {
-        // No thread to be had (a limit of processes): the export runs here, after the copy.
-        exported = std::async(std::launch::deferred, exportDocument);
-    }
+    // With no thread to be had (a limit of processes), the export runs after the copy.
+    SideTask exported(exportDocument);
     const bool verify = readBack == ReadBack::kVerify && target.GetWritePath() != file;
     const boost::shared_ptr<Plx::KivData> record =
         verify && m_document ? m_document->GetData() : nullptr;
@@ -184,7 +175,7 @@ void PluginDriver::Export(const std::string& file, ReadBack readBack)
     bool written = false;
     try
     {
-        written = exported.get();
+        written = exported.Get();
     }
     catch (const Bedrock::Exception& e)
     {
