@@ -10,6 +10,7 @@
 #include "Plx/NexusLineRules.h"
 #include "Tools/KivHost/HostError.h"
 #include "Tools/KivHost/PluginForm.h"
+#include "Tools/KivHost/SideTask.h"
 #include "Tools/KivHost/TerminalText.h"
 
 namespace KivHost
@@ -23,6 +24,9 @@ std::string Shown(std::string_view text)
 {
     return Bedrock::ShownText(text, Bedrock::kReportText.CutAfter(60));
 }
+
+// Below this many entries a thread for half of the comparison costs more than it takes off.
+constexpr std::size_t kLeastEntriesInHalves = 16384;
 
 // The size of the blocks of the checked text, a few hundred entries each.
 constexpr std::size_t kBlockSize = std::size_t{1} << 16;
@@ -83,20 +87,47 @@ ExportedRecord::EntryText ExportedRecord::TextOf(std::size_t index, TextPlace& p
 std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
 {
     const Plx::KivData::TranslateTable& table = readBack.GetTranslateTable();
-    auto read = table.begin();
-    TextPlace place;
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
+    // A large table is compared in two halves at once. The entries read back for the second half
+    // start at the first label not below its first label, so that an entry read back before that
+    // label is met by the first half, as one walk of the whole would meet it; the first half's
+    // difference, if any, is the first.
+    const std::size_t half =
+        m_entries.size() >= kLeastEntriesInHalves ? m_entries.size() / 2 : m_entries.size();
+    TextPlace halfPlace;
+    for (std::size_t i = 0; i < half; ++i)
+        TextOf(i, halfPlace);
+    TextPlace at = halfPlace;
+    const auto middle = half < m_entries.size()
+                            ? table.lower_bound(std::string(TextOf(half, at).label))
+                            : table.end();
+    SideTask second(
+        [&] { return DifferenceIn(half, m_entries.size(), halfPlace, middle, table.end()); },
+        half < m_entries.size() ? SideTaskStart::kThread : SideTaskStart::kInGet);
+    std::string difference = DifferenceIn(0, half, TextPlace(), table.begin(), middle);
+    std::string secondDifference = second.Get();
+    if (difference.empty())
+        difference = std::move(secondDifference);
+    return difference.empty() ? NewickDifference(readBack.GetNewick()) : difference;
+}
+
+// The first difference of the entries [first, last), the first at `place`, from the entries read
+// back in [read, readEnd).
+std::string ExportedRecord::DifferenceIn(std::size_t first, std::size_t last, TextPlace place,
+                                         Table::const_iterator read,
+                                         Table::const_iterator readEnd) const
+{
+    for (std::size_t i = first; i < last; ++i)
     {
         const EntryText entry = TextOf(i, place);
         // Most entries read back as written: their label settles the order as well.
-        if (read != table.end() && read->first == entry.label && read->second == entry.name)
+        if (read != readEnd && read->first == entry.label && read->second == entry.name)
         {
             ++read;
             continue;
         }
-        if (read != table.end() && std::string_view(read->first) < entry.label)
+        if (read != readEnd && std::string_view(read->first) < entry.label)
             return AddedEntry(read->first, read->second);
-        if (read == table.end() || read->first != entry.label)
+        if (read == readEnd || read->first != entry.label)
         {
             const std::string why = Cause(entry, false);
             return !why.empty() ? why
@@ -113,9 +144,7 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
         }
         ++read;
     }
-    if (read != table.end())
-        return AddedEntry(read->first, read->second);
-    return NewickDifference(readBack.GetNewick());
+    return read != readEnd ? AddedEntry(read->first, read->second) : std::string();
 }
 
 // An entry that was not written comes from a label that the reader takes otherwise (empty,

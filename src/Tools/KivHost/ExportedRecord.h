@@ -71,6 +71,9 @@ private:
     static std::string Holding(const EntryText& entry, unsigned holder, const FormRule& rule);
     std::string NewickCause() const;
     std::string AddedEntry(std::string_view label, std::string_view name) const;
+    using Table = Plx::KivData::TranslateTable;
+    std::string DifferenceIn(std::size_t first, std::size_t last, TextPlace place,
+                             Table::const_iterator read, Table::const_iterator readEnd) const;
     std::string NewickDifference(const std::string& newick) const;
     std::string FirstCause(bool fatalOnly) const;
 

@@ -2,6 +2,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
@@ -199,6 +201,65 @@ TEST(ExportedRecord, FindsTheFirstDifferenceOfADoctoredRecord)
         const ExportedRecord written({{"1", "Alpha"}, {"10", "gamma_delta"}, {"2", "beta gamma"}},
                                      "((1,2),10);");
         EXPECT_EQ(written.FirstDifference(*Record(c.newick, c.readBack)), c.difference);
+    }
+}
+
+// A table this large is compared in two halves at once, the second from label t10000 on: each
+// difference is found in either half, at the middle too, and the first half's comes first.
+TEST(ExportedRecord, FindsTheFirstDifferenceOfALargeRecordInEitherHalf)
+{
+    Table table;
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string label = std::to_string(i);
+        label.insert(0, 5 - label.size(), '0');
+        table["t" + label] = "n" + std::to_string(i);
+    }
+    const ExportedRecord written(table, "(t00000,t00001);");
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, const char*>> changes; // a null name erases
+        std::string difference;
+    };
+
+    const Case cases[] = {
+        {"the same", {}, ""},
+        {"a name in each half",
+         {{"t15000", "other"}, {"t05000", "other"}},
+         "leaf name 'n5000' of label t05000 reads back as 'other'"},
+        {"a name in the second half",
+         {{"t15000", "other"}},
+         "leaf name 'n15000' of label t15000 reads back as 'other'"},
+        {"an entry added just before the middle",
+         {{"t09999x", "x"}},
+         "label t09999x with leaf name 'x' reads back, but was not written"},
+        {"the middle entry lost",
+         {{"t10000", nullptr}},
+         "the entry of label t10000, leaf name 'n10000', is lost when read"},
+        {"the last entry lost",
+         {{"t19999", nullptr}},
+         "the entry of label t19999, leaf name 'n19999', is lost when read"},
+        {"an entry added at the end and a name in the first half",
+         {{"u", "x"}, {"t00001", "other"}},
+         "leaf name 'n1' of label t00001 reads back as 'other'"},
+        {"an entry added at the end",
+         {{"u", "x"}},
+         "label u with leaf name 'x' reads back, but was not written"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Table readBack = table;
+        for (const auto& [label, name] : c.changes)
+        {
+            if (name)
+                readBack[label] = name;
+            else
+                readBack.erase(label);
+        }
+        EXPECT_EQ(written.FirstDifference(*Record("(t00000,t00001);", readBack)), c.difference);
     }
 }
 
