@@ -22,8 +22,7 @@ enum class SideTaskStart
 // on the caller's thread, so that the two pieces of work still both get done, one after the
 // other. A SideTask that goes without Get() (the caller's own work threw) first waits for a
 // running thread, as the work may read what the caller holds, and never starts deferred work.
-template <typename Result>
-class SideTask final
+template <typename Result> class SideTask final
 {
 public:
     template <typename Work>
@@ -48,8 +47,7 @@ public:
     bool OnThread() const { return m_onThread; }
 
 private:
-    template <typename Work>
-    std::future<Result> Launch(Work work, SideTaskStart start)
+    template <typename Work> std::future<Result> Launch(Work work, SideTaskStart start)
     {
         if (start == SideTaskStart::kThread)
         {
@@ -69,10 +67,8 @@ private:
     std::future<Result> m_result;
 };
 
-template <typename Work>
-SideTask(Work) -> SideTask<std::invoke_result_t<Work&>>;
+template <typename Work> SideTask(Work) -> SideTask<std::invoke_result_t<Work&>>;
 
-template <typename Work>
-SideTask(Work, SideTaskStart) -> SideTask<std::invoke_result_t<Work&>>;
+template <typename Work> SideTask(Work, SideTaskStart) -> SideTask<std::invoke_result_t<Work&>>;
 
 } // namespace KivHost
