@@ -63,6 +63,16 @@ int Compare(std::uint64_t tablePrefix, std::string_view tableLabel, const LeafKe
     return tableLabel.compare(key.Label());
 }
 
+// Calls visit(leaf) for every leaf, in the tree's order. An inner node is passed over on its kind
+// alone, without making its Node: half the nodes of a binary tree.
+template <typename Visit> void ForEachLeaf(const Plx::CTree& tree, Visit&& visit)
+{
+    const auto count = static_cast<std::int32_t>(tree.GetNodeCount());
+    for (std::int32_t index = 0; index < count; ++index)
+        if (tree.IsLeaf(index))
+            visit(tree.GetNode(index));
+}
+
 // The decimal number that `label` writes, 1 to `most`, without sign or leading zero; 0 for any
 // other label.
 std::size_t NumberOf(std::string_view label, std::size_t most)
@@ -110,13 +120,13 @@ void ForEachNamingEntry(const Plx::CTree& tree, Table& table, Give&& give)
         else
             others.push_back(MakeLeafKey(leaf.label, leaf.leafIndex));
     };
-    for (const Plx::CTree::Node& node : tree.GetNodes())
-    {
-        if (node.leafIndex < 0)
-            continue;
-        const std::size_t leafNumber = NumberOf(node.label, most);
-        numbering.Give({leafNumber, node.label, node.leafIndex}, &leafOfNumber[leafNumber], number);
-    }
+    ForEachLeaf(tree,
+                [&](const Plx::CTree::Node& leaf)
+                {
+                    const std::size_t leafNumber = NumberOf(leaf.label, most);
+                    numbering.Give({leafNumber, leaf.label, leaf.leafIndex},
+                                   &leafOfNumber[leafNumber], number);
+                });
     numbering.Finish(number);
     std::sort(others.begin(), others.end());
 
@@ -151,9 +161,8 @@ std::string_view LeafName(const Plx::CTree::Node& leaf, const Table& table)
 std::vector<std::string_view> LeafNames(const Plx::CTree& tree, const Table& table)
 {
     std::vector<std::string_view> names(tree.GetLeafCount());
-    for (const Plx::CTree::Node& node : tree.GetNodes())
-        if (node.leafIndex >= 0)
-            names[static_cast<std::size_t>(node.leafIndex)] = node.label;
+    ForEachLeaf(tree, [&](const Plx::CTree::Node& leaf)
+                { names[static_cast<std::size_t>(leaf.leafIndex)] = leaf.label; });
     // The leaves' views lie in the leaves' order, not in the table's.
     FetchAhead<std::pair<std::int32_t, Table::const_iterator>> views;
     const auto view = [&](const std::pair<std::int32_t, Table::const_iterator>& give)
@@ -191,9 +200,12 @@ std::vector<std::string> TakeLeafNames(const Plx::CTree& tree, Table& table)
         });
     moves.Finish(move);
     if (namedCount < names.size())
-        for (const Plx::CTree::Node& node : tree.GetNodes())
-            if (node.leafIndex >= 0 && !named[static_cast<std::size_t>(node.leafIndex)])
-                names[static_cast<std::size_t>(node.leafIndex)] = node.label;
+        ForEachLeaf(tree,
+                    [&](const Plx::CTree::Node& leaf)
+                    {
+                        if (!named[static_cast<std::size_t>(leaf.leafIndex)])
+                            names[static_cast<std::size_t>(leaf.leafIndex)] = leaf.label;
+                    });
     return names;
 }
 
