@@ -87,26 +87,30 @@ ExportedRecord::EntryText ExportedRecord::TextOf(std::size_t index, TextPlace& p
 std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
 {
     const Plx::KivData::TranslateTable& table = readBack.GetTranslateTable();
-    // A large table is compared in two halves at once. The entries read back for the second half
-    // start at the first label not below its first label, so that an entry read back before that
-    // label is met by the first half, as one walk of the whole would meet it; the first half's
-    // difference, if any, is the first.
-    const std::size_t half =
-        m_entries.size() >= kLeastEntriesInHalves ? m_entries.size() / 2 : m_entries.size();
-    TextPlace halfPlace;
-    for (std::size_t i = 0; i < half; ++i)
-        TextOf(i, halfPlace);
-    TextPlace at = halfPlace;
-    const auto middle = half < m_entries.size()
-                            ? table.lower_bound(std::string(TextOf(half, at).label))
-                            : table.end();
-    SideTask second(
-        [&] { return DifferenceIn(half, m_entries.size(), halfPlace, middle, table.end()); },
-        half < m_entries.size() ? SideTaskStart::kThread : SideTaskStart::kInGet);
-    std::string difference = DifferenceIn(0, half, TextPlace(), table.begin(), middle);
-    std::string secondDifference = second.Get();
-    if (difference.empty())
-        difference = std::move(secondDifference);
+    const std::size_t count = m_entries.size();
+    std::string difference;
+    if (count < kLeastEntriesInHalves)
+    {
+        difference = DifferenceIn(0, count, TextPlace(), table.begin(), table.end());
+    }
+    else
+    {
+        // The two halves at once. The entries read back for the second half start at the first
+        // label not below its first label, so that an entry read back before that label is met
+        // by the first half, as one walk of the whole would meet it; the first half's
+        // difference, if any, is the first.
+        const std::size_t half = count / 2;
+        TextPlace halfPlace;
+        for (std::size_t i = 0; i < half; ++i)
+            TextOf(i, halfPlace);
+        TextPlace at = halfPlace;
+        const auto middle = table.lower_bound(std::string(TextOf(half, at).label));
+        SideTask second([&] { return DifferenceIn(half, count, halfPlace, middle, table.end()); });
+        difference = DifferenceIn(0, half, TextPlace(), table.begin(), middle);
+        std::string secondDifference = second.Get();
+        if (difference.empty())
+            difference = std::move(secondDifference);
+    }
     return difference.empty() ? NewickDifference(readBack.GetNewick()) : difference;
 }
 

@@ -9,8 +9,8 @@
 namespace KivHost
 {
 
-// Where a SideTask's work runs. kInGet is what a failure to start a thread falls back to, and
-// what a caller chooses for work too small to be worth a thread.
+// Where a SideTask's work runs. kInGet is what a failure to start a thread falls back to; a
+// caller may choose it too, as the tests do to try that path.
 enum class SideTaskStart
 {
     kThread,
