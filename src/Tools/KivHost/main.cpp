@@ -1,7 +1,6 @@
 // kivhost: the command-line host of the NEXUS dendrogram plug-in. It loads the plug-in with
 // dlopen and drives it through the format, importer, exporter and document interfaces only.
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
