@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "Bedrock/ShownText.h"
@@ -25,8 +27,20 @@ std::string Shown(std::string_view text)
     return Bedrock::ShownText(text, Bedrock::kReportText.CutAfter(60));
 }
 
-// Below this many entries a thread for half of the comparison costs more than it takes off.
-constexpr std::size_t kLeastEntriesInHalves = 16384;
+// Below this many entries a thread for part of the comparison costs more than it takes off.
+constexpr std::size_t kLeastEntriesInParts = 16384;
+
+// The most parts of a large comparison: a part a processor, as each walk waits on memory, and
+// past eight the threads cost about what they take off.
+constexpr std::size_t kMostParts = 8;
+
+std::size_t PartsOf(std::size_t entries, std::size_t blocks)
+{
+    if (entries < kLeastEntriesInParts)
+        return 1;
+    const std::size_t processors = std::max(2u, std::thread::hardware_concurrency());
+    return std::min({kMostParts, processors, blocks});
+}
 
 // The size of the blocks of the checked text, a few hundred entries each.
 constexpr std::size_t kBlockSize = std::size_t{1} << 16;
@@ -54,6 +68,7 @@ ExportedRecord::ExportedRecord(const Plx::KivData::TranslateTable& table, std::s
         {
             m_blocks.emplace_back();
             m_blocks.back().reserve(std::max(size, kBlockSize));
+            m_blockStarts.push_back(m_entries.size());
         }
         m_blocks.back() += label;
         Plx::AppendWrittenLeafName(m_blocks.back(), name);
@@ -88,30 +103,45 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
 {
     const Plx::KivData::TranslateTable& table = readBack.GetTranslateTable();
     const std::size_t count = m_entries.size();
-    std::string difference;
-    if (count < kLeastEntriesInHalves)
+    // A large table is compared in parts at once, each from the start of a block. The entries
+    // read back for a part start at the first label not below the part's first label, so that
+    // an entry read back before that label is met by an earlier part, as one walk of the whole
+    // would meet it; the earliest part's difference, if any, is the first. The Newick text,
+    // which counts only where the tables are the same, is compared meanwhile.
+    const std::size_t parts = PartsOf(count, m_blockStarts.size());
+    std::vector<std::size_t> firstBlocks(parts);
+    std::vector<Table::const_iterator> firstRead(parts + 1, table.end());
+    firstRead[0] = table.begin();
+    for (std::size_t part = 1; part < parts; ++part)
     {
-        difference = DifferenceIn(0, count, TextPlace(), table.begin(), table.end());
+        firstBlocks[part] = m_blockStarts.size() * part / parts;
+        TextPlace at{firstBlocks[part], 0};
+        firstRead[part] =
+            table.lower_bound(std::string(TextOf(m_blockStarts[firstBlocks[part]], at).label));
     }
-    else
+    const auto partDifference = [&](std::size_t part)
     {
-        // The two halves at once. The entries read back for the second half start at the first
-        // label not below its first label, so that an entry read back before that label is met
-        // by the first half, as one walk of the whole would meet it; the first half's
-        // difference, if any, is the first.
-        const std::size_t half = count / 2;
-        TextPlace halfPlace;
-        for (std::size_t i = 0; i < half; ++i)
-            TextOf(i, halfPlace);
-        TextPlace at = halfPlace;
-        const auto middle = table.lower_bound(std::string(TextOf(half, at).label));
-        SideTask second([&] { return DifferenceIn(half, count, halfPlace, middle, table.end()); });
-        difference = DifferenceIn(0, half, TextPlace(), table.begin(), middle);
-        std::string secondDifference = second.Get();
+        const std::size_t first = part == 0 ? 0 : m_blockStarts[firstBlocks[part]];
+        const std::size_t last = part + 1 == parts ? count : m_blockStarts[firstBlocks[part + 1]];
+        return DifferenceIn(first, last, TextPlace{firstBlocks[part], 0}, firstRead[part],
+                            firstRead[part + 1]);
+    };
+    std::optional<SideTask<std::string>> others[kMostParts];
+    for (std::size_t part = 1; part < parts; ++part)
+        others[part].emplace([&partDifference, part] { return partDifference(part); });
+    std::optional<SideTask<std::string>> newick;
+    if (parts > 1)
+        newick.emplace([&] { return NewickDifference(readBack.GetNewick()); });
+    std::string difference = partDifference(0);
+    for (std::size_t part = 1; part < parts; ++part)
+    {
+        std::string otherDifference = others[part]->Get();
         if (difference.empty())
-            difference = std::move(secondDifference);
+            difference = std::move(otherDifference);
     }
-    return difference.empty() ? NewickDifference(readBack.GetNewick()) : difference;
+    if (!difference.empty())
+        return difference;
+    return newick ? newick->Get() : NewickDifference(readBack.GetNewick());
 }
 
 // The first difference of the entries [first, last), the first at `place`, from the entries read

@@ -80,6 +80,8 @@ private:
     std::string m_newick;
     // Each entry's label and written name, back to back, in blocks that they fill in turn.
     std::vector<std::string> m_blocks;
+    // The index of the first entry of each block.
+    std::vector<std::size_t> m_blockStarts;
     std::vector<Entry> m_entries;
 };
 

@@ -204,62 +204,91 @@ TEST(ExportedRecord, FindsTheFirstDifferenceOfADoctoredRecord)
     }
 }
 
-// A table this large is compared in two halves at once, the second from label t10000 on: each
-// difference is found in either half, at the middle too, and the first half's comes first.
-TEST(ExportedRecord, FindsTheFirstDifferenceOfALargeRecordInEitherHalf)
+// A table this large is compared in parts at once, each from the start of a block of 64 KiB:
+// 5461 of these 12-byte entries fill a block, so that however many parts the processors allow,
+// each part starts at entry 5461, 10922 or 16383. Each difference is found in any part, at a
+// part's start too, and the earliest part's comes first; the Newick text counts only where the
+// tables are the same.
+TEST(ExportedRecord, FindsTheFirstDifferenceOfALargeRecordInAnyPart)
 {
+    const auto label = [](int i)
+    {
+        std::string digits = std::to_string(i);
+        return "t" + digits.insert(0, 5 - digits.size(), '0');
+    };
+    const auto name = [&](int i) { return "n" + label(i).substr(1); };
     Table table;
     for (int i = 0; i < 20000; ++i)
-    {
-        std::string label = std::to_string(i);
-        label.insert(0, 5 - label.size(), '0');
-        table["t" + label] = "n" + std::to_string(i);
-    }
-    const ExportedRecord written(table, "(t00000,t00001);");
+        table[label(i)] = name(i);
+    const std::string newick = "(t00000,t00001);";
+    const ExportedRecord written(table, newick);
 
     struct Case
     {
-        const char* name;
+        std::string name;
         std::vector<std::pair<std::string, const char*>> changes; // a null name erases
         std::string difference;
+        std::string newick = "(t00000,t00001);";
     };
 
-    const Case cases[] = {
+    const auto renamed = [&](int i)
+    { return "leaf name '" + name(i) + "' of label " + label(i) + " reads back as 'other'"; };
+    std::vector<Case> cases = {
         {"the same", {}, ""},
-        {"a name in each half",
-         {{"t15000", "other"}, {"t05000", "other"}},
-         "leaf name 'n5000' of label t05000 reads back as 'other'"},
-        {"a name in the second half",
-         {{"t15000", "other"}},
-         "leaf name 'n15000' of label t15000 reads back as 'other'"},
-        {"an entry added just before the middle",
-         {{"t09999x", "x"}},
-         "label t09999x with leaf name 'x' reads back, but was not written"},
-        {"the middle entry lost",
-         {{"t10000", nullptr}},
-         "the entry of label t10000, leaf name 'n10000', is lost when read"},
+        {"a name in each part",
+         {{label(19000), "other"},
+          {label(12000), "other"},
+          {label(6000), "other"},
+          {label(100), "other"}},
+         renamed(100)},
+        {"a name in the last part", {{label(19000), "other"}}, renamed(19000)},
         {"the last entry lost",
-         {{"t19999", nullptr}},
+         {{label(19999), nullptr}},
          "the entry of label t19999, leaf name 'n19999', is lost when read"},
-        {"an entry added at the end and a name in the first half",
-         {{"u", "x"}, {"t00001", "other"}},
-         "leaf name 'n1' of label t00001 reads back as 'other'"},
+        {"an entry added at the end and a name in the first part",
+         {{"u", "x"}, {label(1), "other"}},
+         renamed(1)},
         {"an entry added at the end",
          {{"u", "x"}},
          "label u with leaf name 'x' reads back, but was not written"},
+        {"another Newick text", {}, "", "(t00001,t00000);"},
+        {"another Newick text and a name in the last part",
+         {{label(19000), "other"}},
+         renamed(19000),
+         "(t00001,t00000);"},
     };
+    for (const int start : {5461, 10922, 16383})
+    {
+        const std::string added = label(start - 1) + "x";
+        cases.push_back({"an entry added just before entry " + std::to_string(start),
+                         {{added, "x"}},
+                         "label " + added + " with leaf name 'x' reads back, but was not written"});
+        cases.push_back({"entry " + std::to_string(start) + " lost",
+                         {{label(start), nullptr}},
+                         "the entry of label " + label(start) + ", leaf name '" + name(start) +
+                             "', is lost when read"});
+        cases.push_back(
+            {"the names of entries " + std::to_string(start - 1) + " and " + std::to_string(start),
+             {{label(start), "other"}, {label(start - 1), "other"}},
+             renamed(start - 1)});
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Table readBack = table;
-        for (const auto& [label, name] : c.changes)
+        for (const auto& [changed, newName] : c.changes)
         {
-            if (name)
-                readBack[label] = name;
+            if (newName)
+                readBack[changed] = newName;
             else
-                readBack.erase(label);
+                readBack.erase(changed);
         }
-        EXPECT_EQ(written.FirstDifference(*Record("(t00000,t00001);", readBack)), c.difference);
+        const std::string difference = written.FirstDifference(*Record(c.newick, readBack));
+        if (c.newick == newick || !c.difference.empty())
+            EXPECT_EQ(difference, c.difference);
+        else
+            EXPECT_NE(difference.find("the Newick text reads back as"), std::string::npos)
+                << difference;
     }
 }
 
