@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "Bedrock/ShownText.h"
@@ -25,21 +24,6 @@ namespace
 std::string Shown(std::string_view text)
 {
     return Bedrock::ShownText(text, Bedrock::kReportText.CutAfter(60));
-}
-
-// Below this many entries a thread for part of the comparison costs more than it takes off.
-constexpr std::size_t kLeastEntriesInParts = 16384;
-
-// The most parts of a large comparison: a part a processor, as each walk waits on memory, and
-// past eight the threads cost about what they take off.
-constexpr std::size_t kMostParts = 8;
-
-std::size_t PartsOf(std::size_t entries, std::size_t blocks)
-{
-    if (entries < kLeastEntriesInParts)
-        return 1;
-    const std::size_t processors = std::max(2u, std::thread::hardware_concurrency());
-    return std::min({kMostParts, processors, blocks});
 }
 
 // The size of the blocks of the checked text, a few hundred entries each.
@@ -108,7 +92,8 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
     // an entry read back before that label is met by an earlier part, as one walk of the whole
     // would meet it; the earliest part's difference, if any, is the first. The Newick text,
     // which counts only where the tables are the same, is compared meanwhile.
-    const std::size_t parts = PartsOf(count, m_blockStarts.size());
+    const std::size_t parts =
+        std::min(PartsOfWalk(count), std::max<std::size_t>(m_blockStarts.size(), 1));
     std::vector<std::size_t> firstBlocks(parts);
     std::vector<Table::const_iterator> firstRead(parts + 1, table.end());
     firstRead[0] = table.begin();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "Tools/KivHost/FetchAhead.h"
+#include "Tools/KivHost/SideTask.h"
 
 namespace KivHost
 {
@@ -63,14 +65,20 @@ int Compare(std::uint64_t tablePrefix, std::string_view tableLabel, const LeafKe
     return tableLabel.compare(key.Label());
 }
 
-// Calls visit(leaf) for every leaf, in the tree's order. An inner node is passed over on its kind
-// alone, without making its Node: half the nodes of a binary tree.
-template <typename Visit> void ForEachLeaf(const Plx::CTree& tree, Visit&& visit)
+// Calls visit(leaf) for every leaf of the nodes [first, last), or of the tree, in the tree's order.
+// An inner node is passed over on its kind alone, without making its Node: half the nodes of a
+// binary tree.
+template <typename Visit>
+void ForEachLeaf(const Plx::CTree& tree, std::int32_t first, std::int32_t last, Visit&& visit)
 {
-    const auto count = static_cast<std::int32_t>(tree.GetNodeCount());
-    for (std::int32_t index = 0; index < count; ++index)
+    for (std::int32_t index = first; index < last; ++index)
         if (tree.IsLeaf(index))
             visit(tree.GetNode(index));
+}
+
+template <typename Visit> void ForEachLeaf(const Plx::CTree& tree, Visit&& visit)
+{
+    ForEachLeaf(tree, 0, static_cast<std::int32_t>(tree.GetNodeCount()), visit);
 }
 
 // The decimal number that `label` writes, 1 to `most`, without sign or leading zero; 0 for any
@@ -89,16 +97,46 @@ std::size_t NumberOf(std::string_view label, std::size_t most)
     return number <= most ? number : 0;
 }
 
-// Calls give(entry, leaves) once for every entry of `table` that names a leaf, with the indices
-// of all the leaves whose label is the entry's label; a leaf that no entry names is left out.
-// Programs number their taxa, so a leaf whose label is a number (up to the count of leaves and
-// entries) is found by that number, in an array of an index a number; the other leaves, and a
-// second leaf of one number, are sorted by label and met in a forward walk beside the table's,
-// as the table has their order. So a tree of numbered leaves costs one walk along the table and
-// no sort.
-template <typename Table, typename Give>
-void ForEachNamingEntry(const Plx::CTree& tree, Table& table, Give&& give)
+// A few leaves' labels from all over the tree, in the table's order: where a walk along the
+// table is split, its parts start at these labels, so that each part holds about as many leaves.
+std::vector<std::string_view> SplitLabels(const Plx::CTree& tree, std::size_t parts)
 {
+    constexpr std::size_t kSamplesAPart = 64;
+    const std::size_t count = tree.GetNodeCount();
+    const std::size_t samples = std::min(kSamplesAPart * parts, count);
+    std::vector<std::string_view> sample;
+    sample.reserve(samples);
+    for (std::size_t i = 0; i < samples; ++i)
+    {
+        auto index = static_cast<std::int32_t>(i * count / samples);
+        while (static_cast<std::size_t>(index) < count && !tree.IsLeaf(index))
+            ++index;
+        if (static_cast<std::size_t>(index) < count)
+            sample.push_back(tree.GetNode(index).label);
+    }
+    std::sort(sample.begin(), sample.end());
+    std::vector<std::string_view> labels;
+    if (!sample.empty())
+        for (std::size_t part = 1; part < parts; ++part)
+            labels.push_back(sample[sample.size() * part / parts]);
+    return labels;
+}
+
+// Calls give(part, entry, leaves) once for every entry of `table` that names a leaf, with the
+// indices of all the leaves whose label is the entry's label; a leaf that no entry names is left
+// out. Programs number their taxa, so a leaf whose label is a number (up to the count of leaves
+// and entries) is found by that number, in an array of an index a number; the other leaves, and a
+// second leaf of one number, are sorted by label and met in a forward walk beside the table's,
+// as the table has their order. So a tree of numbered leaves costs one walk along the tree, one
+// along the table and no sort. Each walk of a large tree or table is split into parts that run
+// at once (PartsOfWalk): the tree's by its nodes, the table's from labels of the tree's
+// (SplitLabels). give(part, ...) is called on part's thread, for its entries in the table's
+// order, and then done(part); two calls of give never name the same entry or the same leaf.
+template <typename Table, typename Give, typename Done>
+void ForEachNamingEntry(const Plx::CTree& tree, Table& table, Give&& give, Done&& done)
+{
+    if (table.empty())
+        return;
     const std::size_t most = tree.GetLeafCount() + table.size();
     std::vector<std::int32_t> leafOfNumber(most + 1, -1);
     std::vector<LeafKey> others;
@@ -111,44 +149,98 @@ void ForEachNamingEntry(const Plx::CTree& tree, Table& table, Give&& give)
         std::int32_t leafIndex;
     };
 
-    FetchAhead<Numbered> numbering;
-    const auto number = [&](const Numbered& leaf)
+    // A leaf claims the slot of its number, where no other leaf has: the parts of the tree's walk
+    // claim at once, so the claim is atomic, and of two leaves of one number either may win. The
+    // leaves left over are marked, and gathered after in one list of the size that they need.
+    std::vector<unsigned char> unclaimed(tree.GetLeafCount());
+    const auto nodeCount = static_cast<std::int32_t>(tree.GetNodeCount());
+    const std::size_t treeParts = PartsOfWalk(static_cast<std::size_t>(nodeCount));
+    std::vector<std::size_t> unclaimedCounts(treeParts);
+    RunParts(treeParts,
+             [&](std::size_t part)
+             {
+                 std::size_t count = 0;
+                 const auto claim = [&](const Numbered& leaf)
+                 {
+                     std::int32_t free = -1;
+                     if (leaf.number == 0 || !__atomic_compare_exchange_n(
+                                                 &leafOfNumber[leaf.number], &free, leaf.leafIndex,
+                                                 false, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+                     {
+                         unclaimed[static_cast<std::size_t>(leaf.leafIndex)] = 1;
+                         ++count;
+                     }
+                 };
+                 FetchAhead<Numbered> numbering;
+                 const auto first = static_cast<std::int32_t>(nodeCount * part / treeParts);
+                 const auto last = static_cast<std::int32_t>(nodeCount * (part + 1) / treeParts);
+                 ForEachLeaf(tree, first, last,
+                             [&](const Plx::CTree::Node& leaf)
+                             {
+                                 const std::size_t leafNumber = NumberOf(leaf.label, most);
+                                 numbering.Give({leafNumber, leaf.label, leaf.leafIndex},
+                                                &leafOfNumber[leafNumber], claim);
+                             });
+                 numbering.Finish(claim);
+                 unclaimedCounts[part] = count;
+             });
+    std::size_t unclaimedCount = 0;
+    for (const std::size_t count : unclaimedCounts)
+        unclaimedCount += count;
+    if (unclaimedCount > 0)
     {
-        std::int32_t& slot = leafOfNumber[leaf.number];
-        if (leaf.number != 0 && slot < 0)
-            slot = leaf.leafIndex;
-        else
-            others.push_back(MakeLeafKey(leaf.label, leaf.leafIndex));
-    };
-    ForEachLeaf(tree,
-                [&](const Plx::CTree::Node& leaf)
-                {
-                    const std::size_t leafNumber = NumberOf(leaf.label, most);
-                    numbering.Give({leafNumber, leaf.label, leaf.leafIndex},
-                                   &leafOfNumber[leafNumber], number);
-                });
-    numbering.Finish(number);
+        others.reserve(unclaimedCount);
+        ForEachLeaf(tree,
+                    [&](const Plx::CTree::Node& leaf)
+                    {
+                        if (unclaimed[static_cast<std::size_t>(leaf.leafIndex)] != 0)
+                            others.push_back(MakeLeafKey(leaf.label, leaf.leafIndex));
+                    });
+    }
     std::sort(others.begin(), others.end());
 
-    std::vector<std::int32_t> leaves;
-    auto other = others.begin();
-    for (auto entry = table.begin(); entry != table.end(); ++entry)
+    using Entry = decltype(table.begin());
+    const std::size_t parts = PartsOfWalk(table.size());
+    std::vector<Entry> firstEntries(parts + 1, table.end());
+    std::vector<std::vector<LeafKey>::const_iterator> firstOthers(parts + 1, others.cend());
+    firstEntries[0] = table.begin();
+    firstOthers[0] = others.cbegin();
+    const std::vector<std::string_view> splitLabels = SplitLabels(tree, parts);
+    for (std::size_t part = 1; part < parts && part <= splitLabels.size(); ++part)
     {
-        leaves.clear();
-        const std::int32_t numbered = leafOfNumber[NumberOf(entry->first, most)];
-        if (numbered >= 0)
-            leaves.push_back(numbered);
-        if (other != others.end())
-        {
-            const std::uint64_t prefix = Prefix(entry->first);
-            while (other != others.end() && Compare(prefix, entry->first, *other) > 0)
-                ++other;
-            for (; other != others.end() && Compare(prefix, entry->first, *other) == 0; ++other)
-                leaves.push_back(other->leafIndex);
-        }
-        if (!leaves.empty())
-            give(entry, leaves);
+        const std::string_view label = splitLabels[part - 1];
+        firstEntries[part] = table.lower_bound(std::string(label));
+        const std::uint64_t prefix = Prefix(label);
+        firstOthers[part] = std::lower_bound(others.cbegin(), others.cend(), label,
+                                             [&](const LeafKey& other, std::string_view)
+                                             { return Compare(prefix, label, other) > 0; });
     }
+
+    const auto walk = [&](std::size_t part)
+    {
+        std::vector<std::int32_t> leaves;
+        auto other = firstOthers[part];
+        const auto othersEnd = firstOthers[part + 1];
+        for (auto entry = firstEntries[part]; entry != firstEntries[part + 1]; ++entry)
+        {
+            leaves.clear();
+            const std::int32_t numbered = leafOfNumber[NumberOf(entry->first, most)];
+            if (numbered >= 0)
+                leaves.push_back(numbered);
+            if (other != othersEnd)
+            {
+                const std::uint64_t prefix = Prefix(entry->first);
+                while (other != othersEnd && Compare(prefix, entry->first, *other) > 0)
+                    ++other;
+                for (; other != othersEnd && Compare(prefix, entry->first, *other) == 0; ++other)
+                    leaves.push_back(other->leafIndex);
+            }
+            if (!leaves.empty())
+                give(part, entry, leaves);
+        }
+        done(part);
+    };
+    RunParts(parts, walk);
 }
 
 } // namespace
@@ -164,46 +256,59 @@ std::vector<std::string_view> LeafNames(const Plx::CTree& tree, const Table& tab
     ForEachLeaf(tree, [&](const Plx::CTree::Node& leaf)
                 { names[static_cast<std::size_t>(leaf.leafIndex)] = leaf.label; });
     // The leaves' views lie in the leaves' order, not in the table's.
-    FetchAhead<std::pair<std::int32_t, Table::const_iterator>> views;
-    const auto view = [&](const std::pair<std::int32_t, Table::const_iterator>& give)
+    using View = std::pair<std::int32_t, Table::const_iterator>;
+    std::vector<FetchAhead<View>> views(kMostParts);
+    const auto view = [&](const View& give)
     { names[static_cast<std::size_t>(give.first)] = give.second->second; };
     ForEachNamingEntry(
         tree, table,
-        [&](Table::const_iterator entry, const std::vector<std::int32_t>& leaves)
+        [&](std::size_t part, Table::const_iterator entry, const std::vector<std::int32_t>& leaves)
         {
             for (const std::int32_t leaf : leaves)
-                views.Give({leaf, entry}, &names[static_cast<std::size_t>(leaf)], view);
-        });
-    views.Finish(view);
+                views[part].Give({leaf, entry}, &names[static_cast<std::size_t>(leaf)], view);
+        },
+        [&](std::size_t part) { views[part].Finish(view); });
     return names;
 }
 
 std::vector<std::string> TakeLeafNames(const Plx::CTree& tree, Table& table)
 {
     std::vector<std::string> names(tree.GetLeafCount());
-    std::vector<bool> named(names.size());
-    std::size_t namedCount = 0;
+    // A byte a leaf, not a bit, as the parts of the walk mark leaves at once.
+    std::vector<unsigned char> named(names.size());
     // The leaves' strings lie in the leaves' order, not in the table's.
-    FetchAhead<std::pair<std::int32_t, Table::iterator>> moves;
-    const auto move = [&](const std::pair<std::int32_t, Table::iterator>& give)
+    using Move = std::pair<std::int32_t, Table::iterator>;
+
+    struct alignas(64) Part
+    {
+        FetchAhead<Move> moves;
+        std::size_t named = 0;
+    };
+
+    std::vector<Part> parts(kMostParts);
+    const auto move = [&](const Move& give)
     { names[static_cast<std::size_t>(give.first)] = std::move(give.second->second); };
     ForEachNamingEntry(
         tree, table,
-        [&](Table::iterator entry, const std::vector<std::int32_t>& leaves)
+        [&](std::size_t part, Table::iterator entry, const std::vector<std::int32_t>& leaves)
         {
             for (std::size_t i = 1; i < leaves.size(); ++i)
                 names[static_cast<std::size_t>(leaves[i])] = entry->second;
             for (const std::int32_t leaf : leaves)
-                named[static_cast<std::size_t>(leaf)] = true;
-            namedCount += leaves.size();
-            moves.Give({leaves[0], entry}, &names[static_cast<std::size_t>(leaves[0])], move);
-        });
-    moves.Finish(move);
+                named[static_cast<std::size_t>(leaf)] = 1;
+            parts[part].named += leaves.size();
+            parts[part].moves.Give({leaves[0], entry}, &names[static_cast<std::size_t>(leaves[0])],
+                                   move);
+        },
+        [&](std::size_t part) { parts[part].moves.Finish(move); });
+    std::size_t namedCount = 0;
+    for (const Part& part : parts)
+        namedCount += part.named;
     if (namedCount < names.size())
         ForEachLeaf(tree,
                     [&](const Plx::CTree::Node& leaf)
                     {
-                        if (!named[static_cast<std::size_t>(leaf.leafIndex)])
+                        if (named[static_cast<std::size_t>(leaf.leafIndex)] == 0)
                             names[static_cast<std::size_t>(leaf.leafIndex)] = leaf.label;
                     });
     return names;

@@ -69,39 +69,47 @@ TEST(LeafNames, AreEachLeafsEntryOrItsLabel)
     }
 }
 
-// Many leaves, whose names are put in place some entries after they are found: every leaf of
-// 1 to 500, in an order of their own, some numbers twice, some not in the table, and some labels
-// that are no numbers, gets what LeafName gives it.
+// Many leaves, whose names are put in place some entries after they are found: every leaf of 1
+// to N, in an order of their own, some numbers twice, some not in the table, and some labels that
+// are no numbers, from all over the table, gets what LeafName gives it. A table of 32,000 entries
+// is walked in parts at once.
 TEST(LeafNames, OfManyLeavesAreEachLeafsEntryOrItsLabel)
 {
-    Plx::KivData::TranslateTable table;
-    for (int i = 1; i <= 400; ++i)
-        table[std::to_string(i)] =
-            "taxon_" + std::to_string(i) + (i % 7 == 0 ? "_with_a_long_name" : "");
-    table["w1"] = "Word one";
-    std::string newick = "(";
-    std::size_t leaves = 0;
-    for (int i = 0; i < 500; ++i)
+    for (const int count : {500, 40000})
     {
-        newick += std::to_string((i * 37) % 500 + 1) + ",";
-        ++leaves;
-        if (i % 50 == 0)
+        SCOPED_TRACE(count);
+        Plx::KivData::TranslateTable table;
+        for (int i = 1; i <= count * 4 / 5; ++i)
+            table[std::to_string(i)] =
+                "taxon_" + std::to_string(i) + (i % 7 == 0 ? "_with_a_long_name" : "");
+        table["w1"] = "Word one";
+        std::string newick = "(";
+        std::size_t leaves = 0;
+        for (int i = 0; i < count; ++i)
         {
-            newick += std::to_string(i / 50 + 1) + ",w1,x" + std::to_string(i) + ",";
-            leaves += 3;
+            newick += std::to_string((i * 37) % count + 1) + ",";
+            ++leaves;
+            if (i % 50 == 0)
+            {
+                const std::string n = std::to_string(i + 1);
+                // "7a" sorts among the numbers, and "07" is no number.
+                table[n + "a"] = "after " + n;
+                newick += std::to_string(i / 50 + 1) + ",w1,x" + n + "," + n + "a,0" + n + ",";
+                leaves += 5;
+            }
         }
+        newick.back() = ')';
+        newick += ";";
+        Plx::CTree tree;
+        SetUpTree(tree, newick.c_str(), leaves);
+        std::vector<std::string> expected(leaves);
+        for (const Plx::CTree::Node& node : tree.GetNodes())
+            if (node.leafIndex >= 0)
+                expected[static_cast<std::size_t>(node.leafIndex)] = KivHost::LeafName(node, table);
+        const std::vector<std::string_view> views = KivHost::LeafNames(tree, table);
+        EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), expected);
+        EXPECT_EQ(KivHost::TakeLeafNames(tree, table), expected);
     }
-    newick.back() = ')';
-    newick += ";";
-    Plx::CTree tree;
-    SetUpTree(tree, newick.c_str(), leaves);
-    std::vector<std::string> expected(leaves);
-    for (const Plx::CTree::Node& node : tree.GetNodes())
-        if (node.leafIndex >= 0)
-            expected[static_cast<std::size_t>(node.leafIndex)] = KivHost::LeafName(node, table);
-    const std::vector<std::string_view> views = KivHost::LeafNames(tree, table);
-    EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), expected);
-    EXPECT_EQ(KivHost::TakeLeafNames(tree, table), expected);
 }
 
 } // namespace
