@@ -92,6 +92,8 @@ TEST_F(StreamBufferTest, TellsWhatTheStreamsSizeLeavesOnceTheBufferIsUsed)
     EXPECT_EQ(buffer.in_avail(), 0);
 }
 
+// A read larger than the buffer takes what the buffer holds, then reads the stream into the
+// caller's bytes, as often as the stream's short reads need, and reports each read's progress.
 TEST_F(StreamBufferTest, ShortReadsOfTheStreamStillGiveEveryByte)
 {
     const std::string content = Pattern(9000);
@@ -102,10 +104,14 @@ TEST_F(StreamBufferTest, ShortReadsOfTheStreamStillGiveEveryByte)
         stream->LimitChunk(chunk);
         Ferry::InputStreamBuffer buffer(stream, m_log, m_progress, 0, kBufferSize);
         std::istream in(&buffer);
+        // Ten bytes first, so that the buffer holds the rest of its first read.
         std::string got(content.size() + 10, '\0');
-        in.read(got.data(), static_cast<std::streamsize>(got.size()));
-        got.resize(static_cast<std::size_t>(in.gcount()));
+        in.read(got.data(), 10);
+        in.read(got.data() + 10, static_cast<std::streamsize>(got.size() - 10));
+        got.resize(10 + static_cast<std::size_t>(in.gcount()));
         EXPECT_EQ(got, content);
+        ASSERT_FALSE(m_progress.reports.empty());
+        EXPECT_EQ(m_progress.reports.back(), (std::pair<std::uint64_t, std::uint64_t>{9000, 9000}));
         EXPECT_TRUE(in.eof());
         EXPECT_FALSE(in.bad());
     }
@@ -131,23 +137,28 @@ TEST_F(StreamBufferTest, ReadErrorMakesTheStreamBadNotEnded)
         EXPECT_TRUE(in.bad());
         EXPECT_FALSE(in.eof());
 
-        // Reading in blocks, as a reader does: never a byte from past the failure, and bad at
-        // the end (a block cut by the failure counts no bytes at all).
-        auto again = boost::make_shared<Stowage::MemoryInputStream>(content);
-        again->FailReadAfter(n);
-        Ferry::InputStreamBuffer blockBuffer(again, m_log, m_progress, 0, kBufferSize);
-        std::istream blocks(&blockBuffer);
-        std::string block(1000, '\0');
-        std::string delivered;
-        EXPECT_NO_THROW({
-            while (blocks.read(block.data(), static_cast<std::streamsize>(block.size())) ||
-                   blocks.gcount() > 0)
-                delivered.append(block, 0, static_cast<std::size_t>(blocks.gcount()));
-        });
-        EXPECT_LE(delivered.size(), n);
-        EXPECT_EQ(delivered, content.substr(0, delivered.size()));
-        EXPECT_TRUE(blocks.bad());
-        EXPECT_FALSE(blocks.eof());
+        // Reading in blocks, as a reader does, smaller than the buffer and larger (read from the
+        // stream straight into the block): never a byte from past the failure, and bad at the
+        // end (a block cut by the failure counts no bytes at all).
+        for (const std::size_t blockSize : {1000u, 10000u})
+        {
+            SCOPED_TRACE(blockSize);
+            auto again = boost::make_shared<Stowage::MemoryInputStream>(content);
+            again->FailReadAfter(n);
+            Ferry::InputStreamBuffer blockBuffer(again, m_log, m_progress, 0, kBufferSize);
+            std::istream blocks(&blockBuffer);
+            std::string block(blockSize, '\0');
+            std::string delivered;
+            EXPECT_NO_THROW({
+                while (blocks.read(block.data(), static_cast<std::streamsize>(block.size())) ||
+                       blocks.gcount() > 0)
+                    delivered.append(block, 0, static_cast<std::size_t>(blocks.gcount()));
+            });
+            EXPECT_LE(delivered.size(), n);
+            EXPECT_EQ(delivered, content.substr(0, delivered.size()));
+            EXPECT_TRUE(blocks.bad());
+            EXPECT_FALSE(blocks.eof());
+        }
     }
 }
 
