@@ -47,6 +47,9 @@ constexpr CharClasses kClasses;
 // What a file joined after another with cat begins with.
 constexpr std::string_view kNexus = "#NEXUS";
 
+// How much of a line's end SkipStatement keeps to tell a "#NEXUS" there.
+constexpr std::size_t kLineTail = 16;
+
 CharClass ClassOf(char c)
 {
     return kClasses.of[static_cast<unsigned char>(c)];
@@ -394,6 +397,7 @@ void NexusTokenizer::GiveBack(std::vector<Saved> tokens)
 
 const Token& NexusTokenizer::Next()
 {
+    m_lineWordEnd = kNowhere;
     if (m_nextGiven < m_givenBack.size())
     {
         Saved& given = m_givenBack[m_nextGiven++];
@@ -440,7 +444,10 @@ const Token& NexusTokenizer::Next()
     else
     {
         m_token.kind = TokenKind::Word;
+        const std::size_t start = OffsetOf(m_pos);
         ReadWord();
+        if (start == m_lineStop)
+            m_lineWordEnd = OffsetOf(m_pos);
     }
     m_lastLine = m_line;
     return m_token;
@@ -452,6 +459,12 @@ NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
     // line's tail and the state at a line's start all move with the position and the refills.
     bool lineStart = false;
     m_lineTail.clear();
+    // A line's first word that the caller took with Next where the last call stopped before it
+    // (as the buffer cut it, or as it may be a command) is the start of the line's tail: a line
+    // that "#NEXUS" ends counts as a join whether this scan or Next read the word.
+    if (atLines && m_lineWordEnd == OffsetOf(m_pos))
+        m_lineTail.assign(
+            m_token.text.substr(m_token.text.size() - std::min(m_token.text.size(), kLineTail)));
     for (;;)
     {
         if (m_pos == m_end && !Fill())
@@ -469,7 +482,10 @@ NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
             }
             lineStart = false;
             if (MayBeCommand(m_pos, m_end))
+            {
+                m_lineStop = OffsetOf(m_pos);
                 return Skipped::kLine;
+            }
         }
         // The next ";", "[", "'" and line breaks of the buffer are each found once and kept until
         // passed, so that statements full of comments, or many short ones, are scanned once.
@@ -496,16 +512,16 @@ NexusTokenizer::Skipped NexusTokenizer::SkipStatement(bool atLines)
         CountLineBreaks(m_pos, stop);
         // Enough of a line's end to tell a "#NEXUS" there; what a refill would read over is
         // kept.
-        constexpr std::size_t kTail = 16;
         const auto span = static_cast<std::size_t>(stop - m_pos);
-        if (atLines && (stop == m_end || span < kTail))
+        if (atLines && (stop == m_end || span < kLineTail))
         {
-            m_lineTail.append(stop - std::min(span, kTail), stop);
-            if (m_lineTail.size() > kTail)
-                m_lineTail.erase(0, m_lineTail.size() - kTail);
+            m_lineTail.append(stop - std::min(span, kLineTail), stop);
+            if (m_lineTail.size() > kLineTail)
+                m_lineTail.erase(0, m_lineTail.size() - kLineTail);
         }
-        const std::string_view lineEnd =
-            span >= kTail ? std::string_view(stop - kTail, kTail) : std::string_view(m_lineTail);
+        const std::string_view lineEnd = span >= kLineTail
+                                             ? std::string_view(stop - kLineTail, kLineTail)
+                                             : std::string_view(m_lineTail);
         m_pos = stop;
         if (stop == m_end)
             continue;

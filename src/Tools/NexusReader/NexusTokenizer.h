@@ -152,6 +152,11 @@ private:
     std::size_t m_joins = 0;
     // The last bytes of the line that SkipStatement is in, up to a comment or quoted word.
     std::string m_lineTail;
+    // Where the last SkipStatement stopped before a line's first word (kLine), and where that
+    // word ended if the last Next read it; kNowhere otherwise.
+    static constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
+    std::size_t m_lineStop = kNowhere;
+    std::size_t m_lineWordEnd = kNowhere;
     // The line on which the last token or skipped statement ended, and tokens given back.
     std::size_t m_lastLine = 0;
     std::vector<Saved> m_givenBack;

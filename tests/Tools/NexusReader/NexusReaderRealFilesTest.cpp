@@ -533,6 +533,18 @@ const ReadCase kJoinedCases[] = {
      false,
      {},
      {"the TAXLABELS command is cut short: it runs on into \"begin trees\" at 3:1"}},
+    // The line of "#NEXUS" is a join whichever buffer cuts its first word, which may be a
+    // command's, so that the BEGIN after ";" on the next line opens the joined file's block.
+    {"a skipped command cut short by a joined file that starts after a \";\"",
+     "#NEXUS\nbegin assumptions;\n  options\nEx#NEXUS\n; begin trees; tree t = (a,b); end;\n",
+     {},
+     "t",
+     "(a,b)",
+     1,
+     "",
+     false,
+     {"blocks skipped: ASSUMPTIONS"},
+     {}},
     {"a block header cut short by the header of a joined file",
      "#NEXUS\nbegin taxa; taxlabels A B; end;\nBEGIN TRE#NEXUS\nbegin trees; tree t = (1,2); "
      "end;\n",
