@@ -55,9 +55,9 @@ std::int32_t InputStreamBuffer::ReadStream(char* bytes, std::int32_t capacity)
 
 std::streamsize InputStreamBuffer::xsgetn(char_type* bytes, std::streamsize count)
 {
-    const std::streamsize held = egptr() - gptr();
     if (count <= static_cast<std::streamsize>(m_buffer.size()))
         return std::streambuf::xsgetn(bytes, count);
+    const std::streamsize held = egptr() - gptr();
     std::copy(gptr(), egptr(), bytes);
     setg(m_buffer.data(), m_buffer.data(), m_buffer.data());
     std::streamsize done = held;

@@ -16,8 +16,8 @@ namespace Ferry
 {
 
 // Reads raw bytes (InputStream::kReadBytes), `bufferSize` at a time (a larger read of the text
-// stream at once), and reports the bytes read
-// so far to `progress` after every read, with the stream's size as the total (0 if unknown).
+// stream at once), and reports the bytes read so far to `progress` after every read, with the
+// stream's size as the total (0 if unknown).
 // A read error of the stream (a negative count, or more bytes than asked for) raises
 // Bedrock::Exception from underflow; a std::istream over this buffer takes that as a bad state
 // (badbit), distinct from the end of input. The buffer keeps `log` and `progress` by reference

@@ -94,38 +94,31 @@ std::string ExportedRecord::FirstDifference(const Plx::KivData& readBack) const
     // which counts only where the tables are the same, is compared meanwhile.
     const std::size_t parts =
         std::min(PartsOfWalk(count), std::max<std::size_t>(m_blockStarts.size(), 1));
-    std::vector<std::size_t> firstBlocks(parts);
+    const auto firstBlock = [&](std::size_t part) { return m_blockStarts.size() * part / parts; };
     std::vector<Table::const_iterator> firstRead(parts + 1, table.end());
     firstRead[0] = table.begin();
     for (std::size_t part = 1; part < parts; ++part)
     {
-        firstBlocks[part] = m_blockStarts.size() * part / parts;
-        TextPlace at{firstBlocks[part], 0};
+        TextPlace at{firstBlock(part), 0};
         firstRead[part] =
-            table.lower_bound(std::string(TextOf(m_blockStarts[firstBlocks[part]], at).label));
+            table.lower_bound(std::string(TextOf(m_blockStarts[firstBlock(part)], at).label));
     }
-    const auto partDifference = [&](std::size_t part)
-    {
-        const std::size_t first = part == 0 ? 0 : m_blockStarts[firstBlocks[part]];
-        const std::size_t last = part + 1 == parts ? count : m_blockStarts[firstBlocks[part + 1]];
-        return DifferenceIn(first, last, TextPlace{firstBlocks[part], 0}, firstRead[part],
-                            firstRead[part + 1]);
-    };
-    std::optional<SideTask<std::string>> others[kMostParts];
-    for (std::size_t part = 1; part < parts; ++part)
-        others[part].emplace([&partDifference, part] { return partDifference(part); });
     std::optional<SideTask<std::string>> newick;
     if (parts > 1)
         newick.emplace([&] { return NewickDifference(readBack.GetNewick()); });
-    std::string difference = partDifference(0);
-    for (std::size_t part = 1; part < parts; ++part)
-    {
-        std::string otherDifference = others[part]->Get();
-        if (difference.empty())
-            difference = std::move(otherDifference);
-    }
-    if (!difference.empty())
-        return difference;
+    std::vector<std::string> differences(parts);
+    RunParts(parts,
+             [&](std::size_t part)
+             {
+                 const std::size_t first = part == 0 ? 0 : m_blockStarts[firstBlock(part)];
+                 const std::size_t last =
+                     part + 1 == parts ? count : m_blockStarts[firstBlock(part + 1)];
+                 differences[part] = DifferenceIn(first, last, TextPlace{firstBlock(part), 0},
+                                                  firstRead[part], firstRead[part + 1]);
+             });
+    for (std::string& difference : differences)
+        if (!difference.empty())
+            return std::move(difference);
     return newick ? newick->Get() : NewickDifference(readBack.GetNewick());
 }
 

@@ -155,21 +155,16 @@ void ForEachNamingEntry(const Plx::CTree& tree, Table& table, Give&& give, Done&
     std::vector<unsigned char> unclaimed(tree.GetLeafCount());
     const auto nodeCount = static_cast<std::int32_t>(tree.GetNodeCount());
     const std::size_t treeParts = PartsOfWalk(static_cast<std::size_t>(nodeCount));
-    std::vector<std::size_t> unclaimedCounts(treeParts);
     RunParts(treeParts,
              [&](std::size_t part)
              {
-                 std::size_t count = 0;
                  const auto claim = [&](const Numbered& leaf)
                  {
                      std::int32_t free = -1;
                      if (leaf.number == 0 || !__atomic_compare_exchange_n(
                                                  &leafOfNumber[leaf.number], &free, leaf.leafIndex,
                                                  false, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
-                     {
                          unclaimed[static_cast<std::size_t>(leaf.leafIndex)] = 1;
-                         ++count;
-                     }
                  };
                  FetchAhead<Numbered> numbering;
                  const auto first = static_cast<std::int32_t>(nodeCount * part / treeParts);
@@ -182,11 +177,9 @@ void ForEachNamingEntry(const Plx::CTree& tree, Table& table, Give&& give, Done&
                                                 &leafOfNumber[leafNumber], claim);
                              });
                  numbering.Finish(claim);
-                 unclaimedCounts[part] = count;
              });
-    std::size_t unclaimedCount = 0;
-    for (const std::size_t count : unclaimedCounts)
-        unclaimedCount += count;
+    const auto unclaimedCount = static_cast<std::size_t>(
+        std::count(unclaimed.begin(), unclaimed.end(), static_cast<unsigned char>(1)));
     if (unclaimedCount > 0)
     {
         others.reserve(unclaimedCount);

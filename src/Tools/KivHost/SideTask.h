@@ -75,6 +75,8 @@ private:
 
 template <typename Work> SideTask(Work) -> SideTask<std::invoke_result_t<Work&>>;
 
+template <typename Work> SideTask(Work, SideTaskStart) -> SideTask<std::invoke_result_t<Work&>>;
+
 // The most parts of a walk that is split among SideTasks: past eight, the threads cost about what
 // they take off.
 constexpr std::size_t kMostParts = 8;
@@ -93,8 +95,6 @@ inline std::size_t PartsOfWalk(std::size_t items)
         processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
     return std::clamp<std::size_t>(processors, 2, kMostParts);
 }
-
-template <typename Work> SideTask(Work, SideTaskStart) -> SideTask<std::invoke_result_t<Work&>>;
 
 // Runs work(part) for each part of `parts` (at most kMostParts) at once: part 0 on the caller's
 // thread, each other on a SideTask of its own. Returns once every part is done, or throws what
