@@ -2,6 +2,7 @@
 // OUT's extension or --format.
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,12 +19,13 @@
 #include "Tools/KivHost/ReplacementFile.h"
 #include "Tools/KivHost/TerminalText.h"
 #include "Tools/TreeDrawing/DrawingError.h"
+#include "Tools/TreeDrawing/Graphics.h"
 #include "Tools/TreeDrawing/ImageFile.h"
 #include "Tools/TreeDrawing/ModelTreeView.h"
 #include "Tools/TreeDrawing/NodeValues.h"
 #include "Tools/TreeDrawing/OutputKind.h"
 #include "Tools/TreeDrawing/PageWriter.h"
-#include "Tools/TreeDrawing/PangoTextMeasurer.h"
+#include "Tools/TreeDrawing/TextMeasurer.h"
 #include "Tools/TreeDrawing/TimeAxis.h"
 #include "Tools/TreeDrawing/TreeLayouter.h"
 
@@ -127,14 +129,15 @@ public:
                                 "2014-10, 2014 or 2014.81, found \"" +
                                 ShownName(m_latestDate) + "\"");
         }
-        const TreeDrawing::PangoTextMeasurer measurer;
+        const std::unique_ptr<TreeDrawing::TextMeasurer> measurer =
+            Drawn([] { return TreeDrawing::Graphics::Get().makeTextMeasurer(); });
         TreeDrawing::Layout layout;
         std::string pageText;
         {
             // Both readers may read the file: a pipe is kept for the second, and goes before OUT
             // is made.
             const SpooledInput input(m_file);
-            LayOut(plugin, input.GetReadPath(), measurer, page, layout, pageText);
+            LayOut(plugin, input.GetReadPath(), *measurer, page, layout, pageText);
             // The picture is made from the layout alone.
             plugin.Release();
         }
@@ -195,8 +198,8 @@ private:
     // reads is reported as the plug-in reports it.
     // `path` holds the text of FILE, which reports name as the user gave it.
     void LayOut(PluginDriver& plugin, const std::string& path,
-                const TreeDrawing::PangoTextMeasurer& measurer, bool page,
-                TreeDrawing::Layout& layout, std::string& pageText) const
+                const TreeDrawing::TextMeasurer& measurer, bool page, TreeDrawing::Layout& layout,
+                std::string& pageText) const
     {
         std::string report;
         if (m_tree.empty() && !ShowsAnnotations())
@@ -248,7 +251,7 @@ private:
     // What was drawn of the annotations (TreeDrawing::ReportText), "" for nothing to say.
     std::string LayOut(const TreeDrawing::TreeView& view,
                        const std::vector<TreeDrawing::KeyCount>& keys,
-                       const TreeDrawing::PangoTextMeasurer& measurer, bool page,
+                       const TreeDrawing::TextMeasurer& measurer, bool page,
                        TreeDrawing::Layout& layout, std::string& pageText) const
     {
         TreeDrawing::LayoutReport report;

@@ -1,6 +1,6 @@
 #include "Tools/TreeDrawing/ImageFile.h"
 
-#include "Tools/TreeDrawing/CairoWriter.h"
+#include "Tools/TreeDrawing/Graphics.h"
 #include "Tools/TreeDrawing/SvgWriter.h"
 
 namespace TreeDrawing
@@ -15,10 +15,10 @@ void ImageFile::Write(const Layout& layout, ImageFormat format, const std::strin
         SvgWriter::Write(layout, path, shownName);
         break;
     case ImageFormat::Png:
-        CairoWriter::WritePng(layout, path, shownName);
+        Graphics::Get().writePng(layout, path, shownName);
         break;
     case ImageFormat::Pdf:
-        CairoWriter::WritePdf(layout, path, shownName);
+        Graphics::Get().writePdf(layout, path, shownName);
         break;
     }
 }

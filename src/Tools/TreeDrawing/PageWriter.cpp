@@ -6,18 +6,18 @@
 #include <map>
 
 #include <absl/strings/escaping.h>
-#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "Tools/TreeDrawing/DisplayText.h"
 #include "Tools/TreeDrawing/DrawingRules.h"
+#include "Tools/TreeDrawing/Graphics.h"
 #include "Tools/TreeDrawing/LabelStyle.h"
 #include "Tools/TreeDrawing/NodeValues.h"
 #include "Tools/TreeDrawing/NumberLabel.h"
 #include "Tools/TreeDrawing/OutputFile.h"
 #include "Tools/TreeDrawing/PageAssets.h"
-#include "Tools/TreeDrawing/PangoTextMeasurer.h"
 #include "Tools/TreeDrawing/SubtreeSummary.h"
+#include "Tools/TreeDrawing/TextMeasurer.h"
 #include "Tools/TreeDrawing/TraitColours.h"
 #include "Tools/TreeDrawing/TreeUnits.h"
 
@@ -38,14 +38,8 @@ std::string Base64(const void* data, std::size_t size)
 // SHA-256 of `text` in base64, as a Content-Security-Policy names a script or style sheet.
 std::string Sha256(std::string_view text)
 {
-    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-    g_checksum_update(checksum, reinterpret_cast<const guchar*>(text.data()),
-                      static_cast<gssize>(text.size()));
-    guint8 digest[32];
-    gsize length = sizeof digest;
-    g_checksum_get_digest(checksum, digest, &length);
-    g_checksum_free(checksum);
-    return Base64(digest, length);
+    const std::string digest = Graphics::Get().sha256(text);
+    return Base64(digest.data(), digest.size());
 }
 
 // The data of the page: one array a block.
@@ -257,7 +251,7 @@ std::string PageWriter::Rules(bool byLength, bool innerLabels)
         {"line", kLine},
         {"wedgeHalfPerRow", kWedgeHalfPerRow},
         {"maxWedgeHalf", kMaxWedgeHalf},
-        {"font", PangoTextMeasurer::kFontFamily},
+        {"font", kFontFamily},
         {"wedgeFill", kWedgeFill},
         {"lineColour", kLineColour},
         {"background", kBackground},

@@ -14,8 +14,6 @@ namespace TreeDrawing
 class PangoTextMeasurer final : public TextMeasurer
 {
 public:
-    static constexpr const char* kFontFamily = "DejaVu Sans";
-
     // Metrics unhinted, so that a text takes the same width on every surface and in the SVG.
     static void SetUnhinted(PangoContext* context);
 

@@ -8,7 +8,7 @@
 #include "Tools/TreeDrawing/DrawingRules.h"
 #include "Tools/TreeDrawing/LabelStyle.h"
 #include "Tools/TreeDrawing/OutputFile.h"
-#include "Tools/TreeDrawing/PangoTextMeasurer.h"
+#include "Tools/TreeDrawing/TextMeasurer.h"
 #include "Tools/TreeDrawing/TraitColours.h"
 
 namespace TreeDrawing
@@ -122,7 +122,7 @@ void AppendSegments(std::string& out, const Layout& layout)
 void AppendLabels(std::string& out, const Layout& layout)
 {
     out += "<g font-family=\"";
-    out += PangoTextMeasurer::kFontFamily;
+    out += kFontFamily;
     // Where that font is missing, a viewer's own sans-serif font is the nearest in width.
     out += ", sans-serif\" xml:space=\"preserve\">\n";
     for (const Label& label : layout.labels)

@@ -6,6 +6,10 @@
 namespace TreeDrawing
 {
 
+// The drawings' font, which the pictures are measured and painted in and the SVG and the page ask
+// for.
+inline constexpr const char* kFontFamily = "DejaVu Sans";
+
 class TextMeasurer
 {
 public:

@@ -134,6 +134,29 @@ test_install() {
     expect "installed dump" 0 "$primates_dump" ''
     run show trees/primates.nex
     expect "installed show" 0 "$primates_show" ''
+    run draw trees/primates.nex -o primates.png
+    [ "$status" = 0 ] && [ -s primates.png ] || fail "installed draw: status $status, $(cat run.err)"
+
+    # The drawing libraries come with the drawing alone: a command that draws nothing starts
+    # without them.
+    LD_TRACE_LOADED_OBJECTS=1 "$kivhost" --version >loaded.txt 2>&1
+    grep -q 'libPlx' loaded.txt || fail "no list of loaded libraries: $(head -c 500 loaded.txt)"
+    ! grep -E 'libcairo|libpango|libKivTreeGraphics' loaded.txt ||
+        fail "kivhost loads the drawing libraries at its start"
+
+    # Without its drawing library the installed kivhost still reads, and draw names the library
+    # that it looked for on one line.
+    local graphics
+    graphics=$(find moved -name 'libKivTreeGraphics.so')
+    mv "$graphics" "$graphics.gone"
+    run draw trees/primates.nex -o primates.svg
+    expect "installed, drawing library removed" 1 '' \
+        "kivhost: cannot load the drawing library $here/$graphics: cannot open shared object file: No such file or directory
+"
+    [ ! -e primates.svg ] || fail "draw without its drawing library left primates.svg"
+    run dump trees/primates.nex
+    expect "installed dump, drawing library removed" 0 "$primates_dump" ''
+    mv "$graphics.gone" "$graphics"
 
     # Without its plug-in the installed kivhost names the one that it looked for.
     rm "$installed_plugin"

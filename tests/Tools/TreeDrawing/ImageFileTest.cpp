@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -13,7 +14,7 @@
 
 #include "DrawingFixtures.h"
 #include "Tools/TreeDrawing/DisplayText.h"
-#include "Tools/TreeDrawing/PangoTextMeasurer.h"
+#include "Tools/TreeDrawing/Graphics.h"
 #include "Tools/TreeDrawing/TreeLayouter.h"
 
 namespace
@@ -40,7 +41,7 @@ protected:
         options.width = 400;
         options.height = 300;
         options.title = "apes.nex";
-        m_layout = TreeDrawing::TreeLayouter(m_measurer).Compute(m_tree->View(), options);
+        m_layout = TreeDrawing::TreeLayouter(*m_measurer).Compute(m_tree->View(), options);
     }
 
     void TearDown() override { std::system(("rm -rf '" + m_folder + "'").c_str()); }
@@ -54,7 +55,8 @@ protected:
         return path;
     }
 
-    TreeDrawing::PangoTextMeasurer m_measurer;
+    const std::unique_ptr<TreeDrawing::TextMeasurer> m_measurer =
+        TreeDrawing::Graphics::Get().makeTextMeasurer();
     std::string m_folder;
     std::unique_ptr<DrawingTest::NamedTree> m_tree;
     Layout m_layout;
