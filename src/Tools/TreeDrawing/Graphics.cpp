@@ -22,9 +22,8 @@ const Graphics& Graphics::Get()
         if (error)
             throw DrawingError("cannot find the drawing library: /proc/self/exe: " +
                                error.message());
-        return Load((program.parent_path() / KIV_TREE_GRAPHICS_RELATIVE_PATH)
-                        .lexically_normal()
-                        .string());
+        return Load(
+            (program.parent_path() / KIV_TREE_GRAPHICS_RELATIVE_PATH).lexically_normal().string());
     }();
     return graphics;
 }

@@ -32,7 +32,6 @@ extern "C" __attribute__((visibility("default"))) const TreeDrawing::Graphics* K
 {
     static const TreeDrawing::Graphics graphics = {MakeTextMeasurer,
                                                    TreeDrawing::CairoWriter::WritePng,
-                                                   TreeDrawing::CairoWriter::WritePdf,
-                                                   Sha256};
+                                                   TreeDrawing::CairoWriter::WritePdf, Sha256};
     return &graphics;
 }
