@@ -236,6 +236,13 @@ void ForEachNamingEntry(const Plx::CTree& tree, Table& table, Give&& give, Done&
     RunParts(parts, walk);
 }
 
+// The queue of one part of ForEachNamingEntry's walk along the table, on cache lines of its own:
+// each part's thread moves its queue on at every entry.
+template <typename Item> struct alignas(64) PartQueue
+{
+    FetchAhead<Item> queue;
+};
+
 } // namespace
 
 std::string_view LeafName(const Plx::CTree::Node& leaf, const Table& table)
@@ -250,7 +257,7 @@ std::vector<std::string_view> LeafNames(const Plx::CTree& tree, const Table& tab
                 { names[static_cast<std::size_t>(leaf.leafIndex)] = leaf.label; });
     // The leaves' views lie in the leaves' order, not in the table's.
     using View = std::pair<std::int32_t, Table::const_iterator>;
-    std::vector<FetchAhead<View>> views(kMostParts);
+    std::vector<PartQueue<View>> views(kMostParts);
     const auto view = [&](const View& give)
     { names[static_cast<std::size_t>(give.first)] = give.second->second; };
     ForEachNamingEntry(
@@ -258,9 +265,9 @@ std::vector<std::string_view> LeafNames(const Plx::CTree& tree, const Table& tab
         [&](std::size_t part, Table::const_iterator entry, const std::vector<std::int32_t>& leaves)
         {
             for (const std::int32_t leaf : leaves)
-                views[part].Give({leaf, entry}, &names[static_cast<std::size_t>(leaf)], view);
+                views[part].queue.Give({leaf, entry}, &names[static_cast<std::size_t>(leaf)], view);
         },
-        [&](std::size_t part) { views[part].Finish(view); });
+        [&](std::size_t part) { views[part].queue.Finish(view); });
     return names;
 }
 
@@ -271,14 +278,7 @@ std::vector<std::string> TakeLeafNames(const Plx::CTree& tree, Table& table)
     std::vector<unsigned char> named(names.size());
     // The leaves' strings lie in the leaves' order, not in the table's.
     using Move = std::pair<std::int32_t, Table::iterator>;
-
-    struct alignas(64) Part
-    {
-        FetchAhead<Move> moves;
-        std::size_t named = 0;
-    };
-
-    std::vector<Part> parts(kMostParts);
+    std::vector<PartQueue<Move>> moves(kMostParts);
     const auto move = [&](const Move& give)
     { names[static_cast<std::size_t>(give.first)] = std::move(give.second->second); };
     ForEachNamingEntry(
@@ -289,15 +289,11 @@ std::vector<std::string> TakeLeafNames(const Plx::CTree& tree, Table& table)
                 names[static_cast<std::size_t>(leaves[i])] = entry->second;
             for (const std::int32_t leaf : leaves)
                 named[static_cast<std::size_t>(leaf)] = 1;
-            parts[part].named += leaves.size();
-            parts[part].moves.Give({leaves[0], entry}, &names[static_cast<std::size_t>(leaves[0])],
+            moves[part].queue.Give({leaves[0], entry}, &names[static_cast<std::size_t>(leaves[0])],
                                    move);
         },
-        [&](std::size_t part) { parts[part].moves.Finish(move); });
-    std::size_t namedCount = 0;
-    for (const Part& part : parts)
-        namedCount += part.named;
-    if (namedCount < names.size())
+        [&](std::size_t part) { moves[part].queue.Finish(move); });
+    if (std::find(named.begin(), named.end(), static_cast<unsigned char>(0)) != named.end())
         ForEachLeaf(tree,
                     [&](const Plx::CTree::Node& leaf)
                     {

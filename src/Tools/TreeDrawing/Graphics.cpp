@@ -13,7 +13,8 @@ namespace TreeDrawing
 
 const Graphics& Graphics::Get()
 {
-    // Loaded once: a failure is thrown again to every later caller by the static's own rule.
+    // Loaded once; a load that failed threw, so that by the static's own rule a later call tries
+    // again.
     static const Graphics& graphics = []() -> const Graphics&
     {
         std::error_code error;
